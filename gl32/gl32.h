@@ -1,0 +1,39 @@
+// GL32: the one window, its OpenGL context and the frame-loop services.
+// The platform behind it (SDL2) is private to gl32/.
+#pragma once
+
+typedef void (*GL32_ReshapeFunc)(int width, int height);
+
+// Handles are opaque platform objects; null when not held.
+struct GL32State {
+    void* hDC;              // the window's drawable
+    void* hRC;              // the OpenGL context
+    void* hWnd;             // the window
+    int fullscreen;         // 1 while the display mode is switched
+    GL32_ReshapeFunc reshape;
+    int classRegistered;    // 1 while the video subsystem is up
+};
+extern GL32State GL32;
+
+enum { GL32_ICON_ERROR = 0, GL32_ICON_WARNING = 1 };
+
+int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_ReshapeFunc reshape);
+void GL32_Kill();
+void GL32_Resize();
+int GL32_SwapBuffers();
+const char* GL32_ErrorText(int code);
+
+void EndFrame();
+int PumpMessages();
+
+// A message box with no owner window; where none can be shown (no display,
+// headless driver) the caption and text go to standard error.
+void GL32_MessageBox(const char* text, const char* caption, int icon);
+
+// Asks the next PumpMessages to report a quit, as Escape does.
+void GL32_PostQuit();
+
+// Called inside EndFrame after glFinish and before the swap, with the frame
+// complete in the back buffer. The capture tool and the tests use it.
+typedef void (*GL32_FrameHook)();
+void GL32_SetFrameHook(GL32_FrameHook hook);

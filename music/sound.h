@@ -1,0 +1,47 @@
+// Our sound layer: plays an XM module from memory (libopenmpt) and reports
+// what is heard. Shaped like the calls the music player needs; only music/
+// and the tools that drive the clock include it.
+#pragma once
+#include <cstdint>
+
+struct SndSong;
+typedef void (*SndZxxCallback)(void* module, int parameter);
+typedef void (*SndRecorder)(const int16_t* stereo, int frames, void* user);
+
+enum {
+    SND_DRIVER_DEVICE = 0,     // the sound device (SDL audio)
+    SND_DRIVER_SILENT = -1,    // no device: the song runs silently at wall-clock pace
+    SND_DRIVER_STEPPED = -2,   // the program advances the clock (capture tool, tests)
+    SND_DRIVER_SCRIPTED = -3,  // tests set time, order and row directly; nothing is rendered
+};
+
+// Error codes, as Music_ErrorText words them.
+enum { SND_ERR_NONE = 0, SND_ERR_INIT = 3, SND_ERR_PLAY = 5, SND_ERR_FORMAT = 10,
+       SND_ERR_MEMORY = 12, SND_ERR_PARAMETER = 15 };
+
+void Snd_SetDriver(int driver);
+// Overrides every later Snd_SetDriver (the capture tool and tests); -100 lifts it.
+void Snd_ForceDriver(int driver);
+int Snd_Init(int rate, int channels, int flags);   // 1 or 0 with the error set
+void Snd_Close();
+int Snd_GetError();
+
+SndSong* Snd_LoadSong(const void* data, int length);  // null with the error set
+void Snd_FreeSong(SndSong* song);
+int Snd_PlaySong(SndSong* song);
+int Snd_StopSong(SndSong* song);
+int Snd_GetTime(SndSong* song);      // ms since play, as heard
+int Snd_GetOrder(SndSong* song);
+int Snd_GetRow(SndSong* song);
+int Snd_SetOrder(SndSong* song, int order);
+void Snd_SetZxxCallback(SndSong* song, SndZxxCallback callback);
+
+// Stepped driver: renders exactly up to the given frame count since play,
+// raising the Zxx effects passed, in order, and handing the sound to the recorder.
+void Snd_AdvanceTo(SndSong* song, int64_t frame);
+int64_t Snd_GetFrame(SndSong* song);
+int Snd_GetRate();
+void Snd_SetRecorder(SndRecorder recorder, void* user);
+
+// Scripted driver: the test says where the song is.
+void Snd_Script(int timeMs, int order, int row);
