@@ -1,0 +1,229 @@
+// GL32 over SDL2: one window, one OpenGL context, the message pump and the
+// end of a frame. Steps and error codes follow the framework's contract;
+// codes with no SDL counterpart (5, 6, 7) are never returned.
+#include "gl32/gl32.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <cstdio>
+#include <cstring>
+
+GL32State GL32;
+
+static bool VideoUp;            // SDL video subsystem initialised by GL32_Init
+static bool QuitPending;        // a quit request the next PumpMessages reports
+static GL32_FrameHook FrameHook;
+
+static const char* const ErrorTexts[] = {
+    "Function call was successful.",
+    "No reshape function passed to GL32_Init().",
+    "Your desktop is not set to a high/true color video mode.\n"
+    "For some strange reason we can't set the color depth of a video mode.\n"
+    "Please set another video mode, reboot and try running the program again.",
+    "Couldn't register the window class.",
+    "Couldn't create the window.",
+    "Couldn't get device context.",
+    "No suitable pixel format found.",
+    "Couldn't set pixel format.",
+    "Couldn't create rendering context.",
+    "Couldn't set current rendering context.",
+};
+
+const char* GL32_ErrorText(int code)
+{
+    if (code >= 0 && code <= 9) return ErrorTexts[code];
+    return "Unknown error code.";
+}
+
+static SDL_Window* Window() { return (SDL_Window*)GL32.hWnd; }
+
+// Headless drivers have no way to show a box; SDL would otherwise fall back
+// to an X11 box that blocks a test or capture run.
+static bool Headless()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) driver = SDL_getenv("SDL_VIDEODRIVER");
+    return driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+}
+
+void GL32_MessageBox(const char* text, const char* caption, int icon)
+{
+    Uint32 flags = icon == GL32_ICON_WARNING ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
+    if (Headless() || SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) != 0)
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+static int Fail(int code)
+{
+    GL32_Kill();
+    return code;
+}
+
+// True when the display lists a mode of exactly this size.
+static bool ModeAvailable(int width, int height)
+{
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; i++) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height)
+            return true;
+    }
+    return false;
+}
+
+int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_ReshapeFunc reshape)
+{
+    GL32.fullscreen = fullscreen;
+    if (!reshape) return Fail(1);
+    GL32.reshape = reshape;
+
+    // The desktop's depth and size.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(3);
+    VideoUp = true;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return Fail(3);
+    int desktopBits = SDL_BITSPERPIXEL(desktop.format);
+    if (desktopBits <= 8) return Fail(2);
+    GL32.classRegistered = 1;
+
+    if (GL32.fullscreen && !ModeAvailable(width, height)) {
+        char text[256];
+        std::snprintf(text, sizeof text, "Can't set %dx%dx%d video mode.\nWindowed mode will be used.",
+                      width, height, desktopBits);
+        GL32_MessageBox(text, "GL32 Error", GL32_ICON_ERROR);
+        GL32.fullscreen = 0;
+    }
+
+    // The pixel format: double-buffered RGB with a 16-bit depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (GL32.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          width, height, flags);
+    GL32.hWnd = window;
+    if (!window) return Fail(4);
+
+    if (GL32.fullscreen) {
+        SDL_DisplayMode mode = desktop;
+        mode.w = width;
+        mode.h = height;
+        SDL_SetWindowDisplayMode(window, &mode);
+    } else {
+        // The outer window is never larger than the desktop; the client
+        // area shrinks instead.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+        int w = width, h = height;
+        if (w + left + right > desktop.w) w = desktop.w - left - right;
+        if (h + top + bottom > desktop.h) h = desktop.h - top - bottom;
+        if (w != width || h != height) SDL_SetWindowSize(window, w, h);
+    }
+
+    GL32.hDC = window;
+    GL32.hRC = SDL_GL_CreateContext(window);
+    if (!GL32.hRC) return Fail(8);
+    if (SDL_GL_MakeCurrent(window, (SDL_GLContext)GL32.hRC) != 0) return Fail(9);
+    SDL_GL_SetSwapInterval(1);
+
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    SDL_DisableScreenSaver();
+    if (GL32.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    QuitPending = false;
+    GL32_Resize();
+    return 0;
+}
+
+void GL32_Kill()
+{
+    if (GL32.fullscreen) {
+        if (Window()) SDL_SetWindowFullscreen(Window(), 0);
+        SDL_ShowCursor(SDL_ENABLE);
+        GL32.fullscreen = 0;
+    }
+    if (GL32.hRC) {
+        if (SDL_GL_MakeCurrent(Window(), nullptr) != 0)
+            GL32_MessageBox("Huargh! Can't deselect rendering context.", "GL32 Error", GL32_ICON_ERROR);
+        SDL_GL_DeleteContext((SDL_GLContext)GL32.hRC);
+        GL32.hRC = nullptr;
+    }
+    GL32.hDC = nullptr;
+    if (GL32.hWnd) {
+        SDL_DestroyWindow(Window());
+        GL32.hWnd = nullptr;
+    }
+    if (VideoUp) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        VideoUp = false;
+    }
+    GL32.classRegistered = 0;
+    GL32.reshape = nullptr;
+}
+
+void GL32_Resize()
+{
+    if (!GL32.hDC) return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(Window(), &w, &h);
+    GL32.reshape(w, h);
+}
+
+int GL32_SwapBuffers()
+{
+    if (!GL32.hDC) return 0;
+    SDL_GL_SwapWindow(Window());
+    return 1;
+}
+
+void EndFrame()
+{
+    glFinish();
+    if (FrameHook) FrameHook();
+    GL32_SwapBuffers();
+}
+
+// Escape and a close request become a quit; size changes reach the reshape
+// function; every other key is swallowed.
+static void GL32_WindowProc(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_ESCAPE) QuitPending = true;
+        break;
+    case SDL_QUIT:
+        QuitPending = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) QuitPending = true;
+        else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && GL32.reshape) GL32_Resize();
+        break;
+    default:
+        break;
+    }
+}
+
+int PumpMessages()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) GL32_WindowProc(event);
+    if (QuitPending) {
+        QuitPending = false;
+        return 0;
+    }
+    return 1;
+}
+
+void GL32_PostQuit()
+{
+    QuitPending = true;
+}
+
+void GL32_SetFrameHook(GL32_FrameHook hook)
+{
+    FrameHook = hook;
+}

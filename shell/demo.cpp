@@ -1,0 +1,69 @@
+// Start-up, the scene chain and shutdown, in the demo's fixed order.
+#include "shell/demo.h"
+
+#include <GL/gl.h>
+#include "assets/assets.h"
+#include "scenes/scenes.h"
+
+int DemoScene;
+static DemoSceneHook SceneHook;
+
+void Demo_SetSceneHook(DemoSceneHook hook)
+{
+    SceneHook = hook;
+}
+
+// Scenes 10 and 11 are bracketed by the entry: pushed before, popped only
+// after a normal end.
+struct ChainLink {
+    int (*scene)();
+    bool bracket;
+};
+
+static const ChainLink Chain[] = {
+    {Scene_Opening, false},
+};
+
+static int RunScene(int position, const ChainLink& link)
+{
+    DemoScene = position;
+    if (link.bracket) glPushAttrib(GL_ALL_ATTRIB_BITS);
+    int result = link.scene();
+    if (link.bracket && result) glPopAttrib();
+    DemoScene = 0;
+    if (SceneHook) SceneHook(position, result);
+    return result;
+}
+
+// The last scene's result is ignored: the shutdown follows either way.
+static void RunChain()
+{
+    const int count = sizeof Chain / sizeof Chain[0];
+    for (int i = 0; i < count; i++)
+        if (!RunScene(i + 1, Chain[i])) return;
+}
+
+int Demo_Precompute()
+{
+    return 1;
+}
+
+int Demo_Run(const SetupChoice* choice)
+{
+    if (!Music_Init(choice, "Quillory", Reshape, ModuleData, (int)ModuleDataLength))
+        return 1;
+
+    int code = 0;
+    if (Demo_Precompute()) {
+        Sync_Clear();
+        Music_SetZxxCallback(Sync_OnZxx);
+        Music_Play();
+        RunChain();
+    } else {
+        code = 1;
+    }
+
+    Music_Stop();
+    Music_Shutdown();
+    return code;
+}
