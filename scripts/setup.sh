@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages needed to build, run and test Quillory.
 set -e
+[ "$(id -u)" = 0 ] || exec sudo "$0" "$@"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
