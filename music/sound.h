@@ -22,6 +22,7 @@ enum { SND_ERR_NONE = 0, SND_ERR_INIT = 3, SND_ERR_PLAY = 5, SND_ERR_FORMAT = 10
 void Snd_SetDriver(int driver);
 // Overrides every later Snd_SetDriver (the capture tool and tests); -100 lifts it.
 void Snd_ForceDriver(int driver);
+int Snd_GetDriver();   // the driver Snd_Init settled on
 int Snd_Init(int rate, int channels, int flags);   // 1 or 0 with the error set
 void Snd_Close();
 int Snd_GetError();

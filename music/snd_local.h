@@ -1,0 +1,69 @@
+// Inside the sound layer: the song, its timeline of what was rendered, and the
+// outputs that pull sound from it (the device, the silent pacer).
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+#include "music/sound.h"
+
+struct openmpt_module;
+
+// Frames rendered per libopenmpt read: well under a tick, so a row change is
+// placed within this many frames.
+const int SndChunk = 32;
+
+struct SndMark { int64_t frame; int order, row; };
+struct SndEvent { int64_t frame; uint8_t parameter; };
+
+template <typename T, int N>
+struct SndRing {
+    T items[N];
+    int head = 0, count = 0;
+    void Clear() { head = count = 0; }
+    T& At(int i) { return items[(head + i) % N]; }
+    void Pop() { head = (head + 1) % N; count--; }
+    void Push(const T& v)
+    {
+        if (count == N) Pop();
+        items[(head + count) % N] = v;
+        count++;
+    }
+};
+
+struct SndSong {
+    openmpt_module* module = nullptr;  // null under the scripted driver
+    // Zxx parameters of every pattern row: the cells of row r of pattern p are
+    // zxxParams[zxxFirst[rowBase[p] + r] .. zxxFirst[rowBase[p] + r + 1]).
+    std::vector<int> rowBase, zxxFirst;
+    std::vector<uint8_t> zxxParams;
+
+    // Renderer side: one renderer at a time (audio thread, pacer or caller).
+    int64_t rendered = 0;
+    int order = 0, row = 0;
+    std::atomic<int> pendingOrder{-1};
+
+    // Shared with the queries, under `lock`, never held across a render.
+    std::mutex lock;
+    SndRing<SndMark, 64> marks;      // row changes; head is the one being heard
+    SndRing<SndEvent, 256> events;   // Zxx not yet heard
+    int64_t clockFrame = 0, clockLimit = 0, heard = 0;
+    uint64_t clockCounter = 0;
+    SndZxxCallback callback = nullptr;
+};
+
+// An output pulls sound from the playing song at its own pace.
+struct SndOutput {
+    int (*open)(int rate);   // 1, or 0 with the error set
+    void (*close)();
+    void (*start)(SndSong* song);
+    void (*stop)();          // returns once no render is running
+};
+extern const SndOutput SndDevice;
+extern const SndOutput SndSilent;
+
+void Snd_SetError(int code);
+// Renders `frames` frames for an output, then publishes the clock: at `counter`
+// (a performance-counter value) the frame being heard is the first of them
+// minus `queued`, the frames still ahead of it in the device.
+void Snd_Fill(SndSong* song, int16_t* stereo, int frames, uint64_t counter, int64_t queued);

@@ -1,0 +1,311 @@
+// The sound layer's core: driver choice, loading, the timeline of what was
+// rendered, and the song clock read at the frame being heard.
+#include <SDL.h>
+#include <libopenmpt/libopenmpt.h>
+#include <cstring>
+#include "music/snd_local.h"
+
+namespace {
+
+const int NoForce = -100;
+int ChosenDriver = SND_DRIVER_DEVICE;
+int ForcedDriver = NoForce;
+int Driver = SND_DRIVER_DEVICE;  // the one Snd_Init settled on
+int Rate = 0;
+int Error = SND_ERR_NONE;
+bool Initialized = false;
+const SndOutput* Output = nullptr;
+SndSong* Playing = nullptr;
+SndRecorder Recorder = nullptr;
+void* RecorderUser = nullptr;
+int ScriptTime = 0, ScriptOrder = 0, ScriptRow = 0;
+
+int Pattern(SndSong* s, int order) { return openmpt_module_get_order_pattern(s->module, order); }
+
+// Finds every Zxx cell once, at load.
+void IndexZxx(SndSong* s)
+{
+    int patterns = openmpt_module_get_num_patterns(s->module);
+    int channels = openmpt_module_get_num_channels(s->module);
+    s->zxxFirst.push_back(0);
+    for (int p = 0; p < patterns; p++) {
+        s->rowBase.push_back((int)s->zxxFirst.size() - 1);
+        int rows = openmpt_module_get_pattern_num_rows(s->module, p);
+        for (int r = 0; r < rows; r++) {
+            for (int c = 0; c < channels; c++) {
+                const char* fx = openmpt_module_format_pattern_row_channel_command(s->module, p, r, c,
+                                                                                   OPENMPT_MODULE_COMMAND_EFFECT);
+                if (fx && fx[0] == 'Z')
+                    s->zxxParams.push_back(openmpt_module_get_pattern_row_channel_command(
+                        s->module, p, r, c, OPENMPT_MODULE_COMMAND_PARAMETER));
+                openmpt_free_string(fx);
+            }
+            s->zxxFirst.push_back((int)s->zxxParams.size());
+        }
+    }
+}
+
+// Under the lock: the row (order, row) begins to be heard at `frame`.
+void Mark(SndSong* s, int64_t frame, int order, int row)
+{
+    s->marks.Push(SndMark{frame, order, row});
+    int pattern = Pattern(s, order);
+    if (pattern < 0 || pattern >= (int)s->rowBase.size()) return;
+    int cell = s->rowBase[pattern] + row;
+    for (int i = s->zxxFirst[cell]; i < s->zxxFirst[cell + 1]; i++)
+        s->events.Push(SndEvent{frame, s->zxxParams[i]});
+}
+
+// Under the lock: the frame being heard now. Never goes back.
+int64_t Heard(SndSong* s)
+{
+    uint64_t now = SDL_GetPerformanceCounter();
+    int64_t frame = s->clockFrame;
+    if (now > s->clockCounter)
+        frame += (int64_t)((double)(now - s->clockCounter) * Rate / (double)SDL_GetPerformanceFrequency());
+    if (frame > s->clockLimit) frame = s->clockLimit;
+    if (frame > s->heard) s->heard = frame;
+    // Drop what has been passed: raise its Zxx, keep the mark being heard at the head.
+    while (s->events.count && s->events.At(0).frame <= s->heard) {
+        uint8_t parameter = s->events.At(0).parameter;
+        s->events.Pop();
+        if (s->callback) s->callback(s, parameter);
+    }
+    while (s->marks.count > 1 && s->marks.At(1).frame <= s->heard) s->marks.Pop();
+    return s->heard;
+}
+
+// Renderer side: a jump asked for by Snd_SetOrder takes effect here.
+void ApplySeek(SndSong* s)
+{
+    int order = s->pendingOrder.exchange(-1);
+    if (order < 0) return;
+    openmpt_module_set_position_order_row(s->module, order, 0);
+    std::lock_guard<std::mutex> hold(s->lock);
+    int64_t heard = Heard(s);
+    while (s->marks.count > 1 && s->marks.At(s->marks.count - 1).frame > heard) s->marks.count--;
+    while (s->events.count && s->events.At(s->events.count - 1).frame > heard) s->events.count--;
+    s->order = order;
+    s->row = 0;
+    Mark(s, s->rendered, order, 0);
+}
+
+void RenderChunk(SndSong* s, int16_t* stereo, int frames)
+{
+    ApplySeek(s);
+    size_t got = openmpt_module_read_interleaved_stereo(s->module, Rate, frames, stereo);
+    if ((int)got < frames) std::memset(stereo + 2 * got, 0, sizeof(int16_t) * 2 * (frames - got));
+    int order = openmpt_module_get_current_order(s->module);
+    int row = openmpt_module_get_current_row(s->module);
+    if (order != s->order || row != s->row) {
+        std::lock_guard<std::mutex> hold(s->lock);
+        Mark(s, s->rendered, order, row);
+        s->order = order;
+        s->row = row;
+    }
+    s->rendered += frames;
+}
+
+bool Scripted() { return Driver == SND_DRIVER_SCRIPTED; }
+
+}  // namespace
+
+void Snd_SetError(int code) { Error = code; }
+int Snd_GetError() { return Error; }
+int Snd_GetRate() { return Rate; }
+int Snd_GetDriver() { return Driver; }
+
+void Snd_SetDriver(int driver) { ChosenDriver = driver; }
+void Snd_ForceDriver(int driver) { ForcedDriver = driver; }
+
+int Snd_Init(int rate, int /*channels*/, int /*flags*/)
+{
+    if (Initialized) {
+        Error = 1;  // already initialised
+        return 0;
+    }
+    if (rate < 4000 || rate > 192000) {
+        Error = SND_ERR_PARAMETER;
+        return 0;
+    }
+    Driver = ForcedDriver != NoForce ? ForcedDriver : ChosenDriver;
+    if (Driver >= SND_DRIVER_DEVICE) Output = &SndDevice;
+    else if (Driver == SND_DRIVER_STEPPED || Driver == SND_DRIVER_SCRIPTED) Output = nullptr;
+    else Output = &SndSilent;
+    if (Output && !Output->open(rate)) return 0;
+    Rate = rate;
+    Initialized = true;
+    Error = SND_ERR_NONE;
+    return 1;
+}
+
+void Snd_Close()
+{
+    if (!Initialized) return;
+    if (Playing) Snd_StopSong(Playing);
+    if (Output) Output->close();
+    Output = nullptr;
+    Initialized = false;
+}
+
+SndSong* Snd_LoadSong(const void* data, int length)
+{
+    if (!Initialized) {
+        Error = 2;  // not initialised
+        return nullptr;
+    }
+    if (Scripted()) return new SndSong();
+    if (!data || length <= 0) {
+        Error = SND_ERR_PARAMETER;
+        return nullptr;
+    }
+    int error = 0;
+    openmpt_module* module = openmpt_module_create_from_memory2(data, (size_t)length, openmpt_log_func_silent,
+                                                                nullptr, openmpt_error_func_store, nullptr,
+                                                                &error, nullptr, nullptr);
+    if (!module) {
+        Error = error == OPENMPT_ERROR_OUT_OF_MEMORY ? SND_ERR_MEMORY : SND_ERR_FORMAT;
+        return nullptr;
+    }
+    openmpt_module_set_repeat_count(module, -1);
+    SndSong* s = new SndSong();
+    s->module = module;
+    IndexZxx(s);
+    return s;
+}
+
+void Snd_FreeSong(SndSong* song)
+{
+    if (!song) return;
+    if (Playing == song) Snd_StopSong(song);
+    if (song->module) openmpt_module_destroy(song->module);
+    delete song;
+}
+
+int Snd_PlaySong(SndSong* song)
+{
+    if (!song || !Initialized) return 0;
+    if (Playing) Snd_StopSong(Playing);
+    if (song->module) {
+        openmpt_module_set_position_order_row(song->module, 0, 0);
+        std::lock_guard<std::mutex> hold(song->lock);
+        song->pendingOrder = -1;
+        song->rendered = 0;
+        song->order = song->row = 0;
+        song->marks.Clear();
+        song->events.Clear();
+        song->clockFrame = song->clockLimit = song->heard = 0;
+        song->clockCounter = SDL_GetPerformanceCounter();
+        Mark(song, 0, 0, 0);
+    }
+    Playing = song;
+    if (Output) Output->start(song);
+    return 1;
+}
+
+int Snd_StopSong(SndSong* song)
+{
+    if (!song || Playing != song) return 0;
+    if (Output) Output->stop();
+    Playing = nullptr;
+    return 1;
+}
+
+void Snd_SetZxxCallback(SndSong* song, SndZxxCallback callback)
+{
+    if (!song) return;
+    std::lock_guard<std::mutex> hold(song->lock);
+    song->callback = callback;
+}
+
+int64_t Snd_GetFrame(SndSong* song)
+{
+    if (!song || !song->module) return 0;
+    std::lock_guard<std::mutex> hold(song->lock);
+    return Heard(song);
+}
+
+int Snd_GetTime(SndSong* song)
+{
+    if (!song) return 0;
+    if (Scripted()) return ScriptTime;
+    if (!Rate) return 0;
+    return (int)(Snd_GetFrame(song) * 1000 / Rate);
+}
+
+int Snd_GetOrder(SndSong* song)
+{
+    if (!song) return 0;
+    if (!song->module) return ScriptOrder;
+    std::lock_guard<std::mutex> hold(song->lock);
+    Heard(song);
+    return song->marks.count ? song->marks.At(0).order : 0;
+}
+
+int Snd_GetRow(SndSong* song)
+{
+    if (!song) return 0;
+    if (!song->module) return ScriptRow;
+    std::lock_guard<std::mutex> hold(song->lock);
+    Heard(song);
+    return song->marks.count ? song->marks.At(0).row : 0;
+}
+
+int Snd_SetOrder(SndSong* song, int order)
+{
+    if (!song) return 0;
+    if (!song->module) {
+        ScriptOrder = order;
+        ScriptRow = 0;
+        return 1;
+    }
+    if (order < 0 || order >= openmpt_module_get_num_orders(song->module)) {
+        Error = SND_ERR_PARAMETER;
+        return 0;
+    }
+    song->pendingOrder = order;
+    // Without an output the caller renders: the jump is taken at once.
+    if (!Output || Playing != song) ApplySeek(song);
+    return 1;
+}
+
+void Snd_Fill(SndSong* song, int16_t* stereo, int frames, uint64_t counter, int64_t queued)
+{
+    int64_t first = song->rendered;
+    for (int done = 0; done < frames; done += SndChunk) {
+        int n = frames - done < SndChunk ? frames - done : SndChunk;
+        RenderChunk(song, stereo + 2 * done, n);
+    }
+    std::lock_guard<std::mutex> hold(song->lock);
+    song->clockFrame = first - queued;
+    song->clockCounter = counter;
+    song->clockLimit = song->rendered - queued;
+    Heard(song);
+}
+
+void Snd_SetRecorder(SndRecorder recorder, void* user)
+{
+    Recorder = recorder;
+    RecorderUser = user;
+}
+
+void Snd_AdvanceTo(SndSong* song, int64_t frame)
+{
+    if (!song || !song->module || Driver != SND_DRIVER_STEPPED || Playing != song) return;
+    int16_t stereo[2 * SndChunk];
+    while (song->rendered < frame) {
+        int n = frame - song->rendered < SndChunk ? (int)(frame - song->rendered) : SndChunk;
+        RenderChunk(song, stereo, n);
+        if (Recorder) Recorder(stereo, n, RecorderUser);
+        std::lock_guard<std::mutex> hold(song->lock);
+        song->clockFrame = song->clockLimit = song->rendered;
+        Heard(song);
+    }
+}
+
+void Snd_Script(int timeMs, int order, int row)
+{
+    ScriptTime = timeMs;
+    ScriptOrder = order;
+    ScriptRow = row;
+}
