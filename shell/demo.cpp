@@ -4,6 +4,11 @@
 #include <GL/gl.h>
 #include "assets/assets.h"
 #include "scenes/scenes.h"
+#include "gl32/gl32.h"
+#include "toolkit/font.h"
+#include "toolkit/ico.h"
+#include "toolkit/mc.h"
+#include "toolkit/texture.h"
 
 int DemoScene;
 static DemoSceneHook SceneHook;
@@ -43,8 +48,20 @@ static void RunChain()
         if (!RunScene(i + 1, Chain[i])) return;
 }
 
+static void ToolkitBox(const char* text, const char* caption)
+{
+    GL32_MessageBox(text, caption, GL32_ICON_ERROR);
+}
+
+// The tables and textures the scenes read; 0 when a texture could not be made.
 int Demo_Precompute()
 {
+    ToolkitMessageBox = ToolkitBox;
+    if (!Textures_Build()) return 0;
+    Ico_ComputeFaceNormals();
+    Geo_Build();
+    Font_BuildGlyphs();
+    Mc_BuildEdgeTable();
     return 1;
 }
 
@@ -63,6 +80,7 @@ int Demo_Run(const SetupChoice* choice)
         code = 1;
     }
 
+    Textures_Free();
     Music_Stop();
     Music_Shutdown();
     return code;
