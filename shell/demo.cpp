@@ -27,6 +27,10 @@ struct ChainLink {
 
 static const ChainLink Chain[] = {
     {Scene_Opening, false},
+    {Scene_Fractals, false},
+    {Scene_Metaballs, false},
+    {Scene_Attractor, false},
+    {Scene_PipeLoops, false},
 };
 
 static int RunScene(int position, const ChainLink& link)
