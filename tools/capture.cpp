@@ -1,0 +1,269 @@
+// quillory-capture: runs the demo's own entry, scenes and shutdown on the
+// headless GL context with the stepped sound driver. Every EndFrame hands
+// the finished frame to the hook below, which records it and then moves the
+// song on by exactly 1000/fps ms; the Zxx effects passed are raised there, so
+// each frame is the one a viewer would see at its song time.
+#include <GL/gl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include "music/sound.h"
+#include "shell/demo.h"
+#include "tools/capture.h"
+
+namespace {
+
+const int DemoEndMs = 301800;   // the last scene ends about here
+const int MaxScenes = 12;
+
+struct SceneRecord {
+    int frames = 0;
+    int firstMs = 0, lastMs = 0;
+    std::vector<double> frameMs;   // wall-clock time of each timed frame
+};
+
+CaptureOptions Opt;
+SceneRecord Scenes[MaxScenes + 1];
+int64_t FramesDrawn;
+size_t NextStill;
+std::vector<uint8_t> Pixels, Upright;
+WavFile Wav;
+std::string WavPath;
+bool Failed;
+std::string FailText;
+int SongMs;   // song time after the last frame
+double FrameStart, RunStart, LastProgress;
+bool Timing, ProgressShown;
+
+double WallMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// A failure while running: the demo is asked to quit as Escape would, and
+// the outputs are removed after its shutdown.
+void FailRun(const std::string& text)
+{
+    if (!Failed) FailText = text;
+    Failed = true;
+}
+
+// The back buffer, turned upright (GL's first row is the bottom one).
+void ReadFrame()
+{
+    GLint alignment, readBuffer;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, Opt.width, Opt.height, GL_RGB, GL_UNSIGNED_BYTE, Pixels.data());
+    glReadBuffer(readBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    const size_t stride = (size_t)Opt.width * 3;
+    for (int y = 0; y < Opt.height; y++)
+        std::memcpy(&Upright[y * stride], &Pixels[(Opt.height - 1 - y) * stride], stride);
+}
+
+void CheckFrameSize()
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] != Opt.width || viewport[3] != Opt.height)
+        FailRun("--size " + std::to_string(Opt.width) + "x" + std::to_string(Opt.height) +
+                " does not fit the headless display: the window came out " + std::to_string(viewport[2]) + "x" +
+                std::to_string(viewport[3]));
+}
+
+void WriteStills(int timeMs)
+{
+    for (; NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs; NextStill++) {
+        std::string path = Opt.outDir + "/" + Opt.stills[NextStill].name + ".png";
+        if (!Png_Write(path.c_str(), Upright.data(), Opt.width, Opt.height))
+            FailRun("cannot write still '" + path + "': " + std::strerror(errno));
+    }
+}
+
+void ShowProgress(int timeMs)
+{
+    double now = WallMs();
+    if (!isatty(2) || now - RunStart < 2000 || now - LastProgress < 250 || timeMs <= 0) return;
+    LastProgress = now;
+    int end = Opt.quitAt >= 0 && Opt.quitAt < DemoEndMs ? Opt.quitAt : DemoEndMs;
+    double done = std::min(1.0, (double)timeMs / end);
+    double elapsed = (now - RunStart) / 1000;
+    int left = (int)(elapsed * (1 - done) / done);
+    char bar[31];
+    for (int i = 0; i < 30; i++) bar[i] = i < (int)(done * 30) ? '#' : '.';
+    bar[30] = 0;
+    std::fprintf(stderr, "\r%3d%% [%s] %6.1f fps %3d:%02d left ", (int)(done * 100), bar, FramesDrawn / elapsed,
+                 left / 60, left % 60);
+    ProgressShown = true;
+}
+
+void OnFrame()
+{
+    double now = WallMs();
+    int position = DemoScene >= 0 && DemoScene <= MaxScenes ? DemoScene : 0;
+    int timeMs = Music_GetTime();
+    SceneRecord& scene = Scenes[position];
+    if (scene.frames++ == 0) scene.firstMs = timeMs;
+    scene.lastMs = timeMs;
+    // The run's first frame also carries the start-up: it is counted, not timed.
+    if (Timing) scene.frameMs.push_back(now - FrameStart);
+
+    if (FramesDrawn == 0) CheckFrameSize();
+    bool stillDue = NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs;
+    if (!Failed && (stillDue || !Opt.video.empty())) {
+        ReadFrame();
+        WriteStills(timeMs);
+        if (!Opt.video.empty() && !Failed && !Video_Frame(Upright.data())) FailRun("ffmpeg stopped taking frames");
+    }
+
+    // Frame n ends at song frame round(n * rate / fps): no drift however long the run.
+    FramesDrawn++;
+    int64_t target = (FramesDrawn * Opt.rate * 2 + Opt.fps) / (2 * Opt.fps);
+    Snd_AdvanceTo(Snd_PlayingSong(), target);
+    SongMs = Music_GetTime();
+    if (Wav.failed) FailRun("cannot write the sound track '" + WavPath + "'");
+    if (Failed || (Opt.quitAt >= 0 && SongMs >= Opt.quitAt)) GL32_PostQuit();
+
+    ShowProgress(SongMs);
+    FrameStart = WallMs();
+    Timing = true;
+}
+
+void OnSceneEnd(int position, int result)
+{
+    if (position < 1 || position > MaxScenes) return;
+    SceneRecord& scene = Scenes[position];
+    if (scene.frames == 0) scene.firstMs = scene.lastMs = Music_GetTime();
+    if (Opt.log) {
+        std::printf("scene %d %d %d %d\n", position, scene.firstMs, scene.lastMs, result);
+        std::fflush(stdout);
+    }
+}
+
+void OnSound(const int16_t* stereo, int frames, void*)
+{
+    Wav_Append(&Wav, stereo, frames);
+}
+
+void PrintBench()
+{
+    for (int n = 1; n <= MaxScenes; n++) {
+        SceneRecord& s = Scenes[n];
+        if (!s.frames) continue;
+        std::vector<double>& ms = s.frameMs;
+        std::sort(ms.begin(), ms.end());
+        size_t k = ms.size();
+        double median = k == 0 ? 0 : k % 2 ? ms[k / 2] : (ms[k / 2 - 1] + ms[k / 2]) / 2;
+        std::printf("bench %d %d %.2f %.2f %.2f\n", n, s.frames, k ? ms.front() : 0.0, median, k ? ms.back() : 0.0);
+    }
+}
+
+// Creates every output before the run, so one that cannot be written is
+// found before anything else happens.
+bool OpenOutputs(std::string* error)
+{
+    if (!Opt.outDir.empty()) {
+        struct stat st;
+        if (stat(Opt.outDir.c_str(), &st) != 0) {
+            if (mkdir(Opt.outDir.c_str(), 0777) != 0) {
+                *error = "cannot make directory '" + Opt.outDir + "': " + std::strerror(errno);
+                return false;
+            }
+            Output_Track(Opt.outDir, true);
+        } else if (!S_ISDIR(st.st_mode)) {
+            *error = "--out '" + Opt.outDir + "' is not a directory";
+            return false;
+        }
+        for (const CaptureStill& still : Opt.stills) {
+            std::string path = Opt.outDir + "/" + still.name + ".png";
+            FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f) {
+                *error = "cannot write still '" + path + "': " + std::strerror(errno);
+                return false;
+            }
+            std::fclose(f);
+            Output_Track(path);
+        }
+    }
+    if (!Opt.wav.empty()) {
+        WavPath = Opt.wav;
+        if (!Wav_Open(&Wav, WavPath.c_str(), Opt.rate)) {
+            *error = "cannot write sound track '" + WavPath + "': " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!Opt.video.empty()) {
+        if (!Video_Open(Opt.video.c_str(), Opt.width, Opt.height, Opt.fps, error)) return false;
+        if (WavPath.empty()) {
+            WavPath = std::string(Video_TempDir()) + "/sound.wav";
+            if (!Wav_Open(&Wav, WavPath.c_str(), Opt.rate)) {
+                *error = "cannot write the video's sound track '" + WavPath + "'";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "quillory-capture: %s\n", text.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    if (!Capture_ParseOptions(argc, argv, &Opt, &error))
+        return Fail(error + "\nTry 'quillory-capture --help'.");
+    if (Opt.help) {
+        Capture_PrintHelp(stdout);
+        return 0;
+    }
+    signal(SIGPIPE, SIG_IGN);   // a dead encoder shows as a failed write
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!OpenOutputs(&error)) {
+        Wav_Close(&Wav);
+        Video_Abort();
+        Output_RemoveAll();
+        return Fail(error);
+    }
+
+    Pixels.resize((size_t)Opt.width * Opt.height * 3);
+    Upright.resize(Pixels.size());
+    Snd_ForceDriver(SND_DRIVER_STEPPED);
+    if (Wav.file) Snd_SetRecorder(OnSound, nullptr);
+    GL32_SetFrameHook(OnFrame);
+    Demo_SetSceneHook(OnSceneEnd);
+    RunStart = LastProgress = WallMs();
+
+    SetupChoice choice = {Opt.width, Opt.height, 0, 1, Opt.rate};
+    int code = Demo_Run(&choice);
+    if (ProgressShown) std::fputs("\r\033[K", stderr);
+
+    if (!Failed && NextStill < Opt.stills.size())
+        FailRun("no frame was drawn at or after --at " + Opt.stills[NextStill].name + ": the run ended at " +
+                std::to_string(SongMs) + " ms");
+    if (!Wav_Close(&Wav)) FailRun("cannot write sound track '" + WavPath + "'");
+    if (!Opt.video.empty()) {
+        if (Failed || code != 0) Video_Abort();
+        else if (!Video_Finish(WavPath.c_str(), &error)) FailRun(error);
+    }
+    if (Failed) code = Fail(FailText);
+    if (code != 0) Output_RemoveAll();   // nothing half-made is left behind
+
+    if (Opt.bench) PrintBench();
+    if (Opt.log) std::printf("exit %d\n", code);
+    return code;
+}

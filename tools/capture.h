@@ -1,0 +1,52 @@
+// quillory-capture: the demo run headless on a clock the program steps,
+// recorded frame-exact to stills, a sound track and a video.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct CaptureStill {
+    int ms;            // the first frame drawn at a song time >= ms
+    std::string name;  // the number as given, for the file name
+};
+
+struct CaptureOptions {
+    int width = 640, height = 480;
+    int fps = 60;
+    int rate = 44100;
+    int quitAt = -1;   // song time of the simulated Escape; -1 for none
+    std::vector<CaptureStill> stills;  // sorted by time
+    std::string outDir, video, wav;
+    bool log = false, bench = false, help = false;
+};
+
+// Fills the options from the command line; on bad input returns 0 with a
+// message naming the problem.
+int Capture_ParseOptions(int argc, char** argv, CaptureOptions* options, std::string* error);
+void Capture_PrintHelp(FILE* out);
+
+// Output files: everything created is removed again when the run fails.
+void Output_Track(const std::string& path, bool directory = false);
+void Output_RemoveAll();
+
+// Writes an 8-bit RGB PNG, rows top first; returns 0 when the file cannot be written.
+int Png_Write(const char* path, const uint8_t* rgb, int width, int height);
+
+// 16-bit stereo PCM WAV, sizes filled in on close.
+struct WavFile {
+    FILE* file = nullptr;
+    int64_t frames = 0;
+    bool failed = false;
+};
+int Wav_Open(WavFile* wav, const char* path, int rate);
+void Wav_Append(WavFile* wav, const int16_t* stereo, int frames);
+int Wav_Close(WavFile* wav);   // 0 when anything failed to be written
+
+// H.264 video fed to the ffmpeg program through a pipe, muxed with the sound
+// track at the end.
+int Video_Open(const char* path, int width, int height, int fps, std::string* error);
+int Video_Frame(const uint8_t* rgb);   // 0 when the encoder has gone
+int Video_Finish(const char* wavPath, std::string* error);
+void Video_Abort();
+const char* Video_TempDir();
