@@ -1,6 +1,24 @@
 #include "tests/support/feedback.h"
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include "gl32/gl32.h"
+
+static void FeedbackReshape(int width, int height)
+{
+    glViewport(0, 0, width, height);
+}
+
+void FeedbackTest::SetUp()
+{
+    ASSERT_EQ(GL32_Init("Quillory", 64, 48, 0, FeedbackReshape), 0);
+    Feedback_WindowView();
+}
+
+void FeedbackTest::TearDown()
+{
+    Feedback_WindowView();
+    GL32_Kill();
+}
 
 // Set while Feedback_ObjectView is in force: window z is mapped back to object z.
 static float ObjectExtent = 0.0f;
@@ -85,5 +103,32 @@ std::vector<FeedbackVertex> Feedback_PolygonVertices(const std::vector<FeedbackP
     for (const FeedbackPrimitive& p : prims)
         if (p.token == GL_POLYGON_TOKEN)
             out.insert(out.end(), p.v.begin(), p.v.end());
+    return out;
+}
+
+static bool SamePlace(const FeedbackVertex& a, const FeedbackVertex& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.tex[0] == b.tex[0] && a.tex[1] == b.tex[1];
+}
+
+std::vector<std::vector<FeedbackVertex>> Feedback_Quads(const std::vector<FeedbackPrimitive>& prims)
+{
+    std::vector<const FeedbackPrimitive*> polys;
+    for (const FeedbackPrimitive& p : prims)
+        if (p.token == GL_POLYGON_TOKEN) polys.push_back(&p);
+    std::vector<std::vector<FeedbackVertex>> out;
+    if (polys.size() % 2) {
+        ADD_FAILURE() << "odd number of triangles (" << polys.size() << ") cannot be quads";
+        return out;
+    }
+    for (size_t i = 0; i < polys.size(); i += 2) {
+        const std::vector<FeedbackVertex>& t1 = polys[i]->v;
+        const std::vector<FeedbackVertex>& t2 = polys[i + 1]->v;
+        if (t1.size() != 3 || t2.size() != 3 || !SamePlace(t1[1], t2[0]) || !SamePlace(t1[2], t2[2])) {
+            ADD_FAILURE() << "polygons " << i << " and " << i + 1 << " do not form a quad";
+            return out;
+        }
+        out.push_back({t1[0], t1[1], t2[1], t1[2]});
+    }
     return out;
 }

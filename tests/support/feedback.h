@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <vector>
+#include <gtest/gtest.h>
 
 struct FeedbackVertex {
     float x, y, z;          // window coordinates (see Feedback_ObjectView)
@@ -32,5 +33,17 @@ std::vector<FeedbackPrimitive> Feedback_Capture(const std::function<void()>& dra
 void Feedback_ObjectView(float extent);
 void Feedback_WindowView();
 
+// Mesa reports a quad a, b, c, d as the triangles (a, b, d) and (b, c, d).
+// Rejoins such pairs into quads in their original vertex order; fails the
+// current test if the polygons are not such pairs.
+std::vector<std::vector<FeedbackVertex>> Feedback_Quads(const std::vector<FeedbackPrimitive>& prims);
+
 // All vertices of all polygon primitives, in order.
 std::vector<FeedbackVertex> Feedback_PolygonVertices(const std::vector<FeedbackPrimitive>& prims);
+
+// A fixture with a small real GL window (64x48, through GL32) for each test.
+class FeedbackTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
