@@ -27,10 +27,17 @@ struct ChainLink {
 
 static const ChainLink Chain[] = {
     {Scene_Opening, false},
+    {Scene_Credits, false},
+    {Scene_Pipes, false},
+    {Scene_Tunnel, false},
     {Scene_Fractals, false},
     {Scene_Metaballs, false},
     {Scene_Attractor, false},
     {Scene_PipeLoops, false},
+    {Scene_WordMorph, false},
+    {Scene_Dome, true},
+    {Scene_Greetings, true},
+    {Scene_Finale, false},
 };
 
 static int RunScene(int position, const ChainLink& link)
