@@ -211,6 +211,8 @@ int Snd_StopSong(SndSong* song)
     return 1;
 }
 
+SndSong* Snd_PlayingSong() { return Playing; }
+
 void Snd_SetZxxCallback(SndSong* song, SndZxxCallback callback)
 {
     if (!song) return;

@@ -31,6 +31,7 @@ SndSong* Snd_LoadSong(const void* data, int length);  // null with the error set
 void Snd_FreeSong(SndSong* song);
 int Snd_PlaySong(SndSong* song);
 int Snd_StopSong(SndSong* song);
+SndSong* Snd_PlayingSong();         // the song being played, or null
 int Snd_GetTime(SndSong* song);      // ms since play, as heard
 int Snd_GetOrder(SndSong* song);
 int Snd_GetRow(SndSong* song);

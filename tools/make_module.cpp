@@ -235,7 +235,7 @@ void WriteInstrument(Writer& w, const Sample& s)
     w.U32(40);    // sample header size
     w.Zeros(96);  // every note plays sample 0
     w.Zeros(48 + 48);  // envelopes unused
-    w.Zeros(6);   // point counts, sustain and loop points
+    w.Zeros(8);   // point counts, sustain and loop points
     w.U8(0);      // volume envelope off
     w.U8(0);      // panning envelope off
     w.Zeros(4);   // vibrato

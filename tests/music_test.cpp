@@ -1,0 +1,325 @@
+// The song clock: the real module played by each driver, timer slots, sync
+// flags and the start-up failures.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+#include "assets/assets.h"
+#include "music/music.h"
+#include "music/sound.h"
+
+namespace {
+
+std::vector<int> Fired;
+void NoReshape(int, int) {}
+void Record(void*, int parameter) { Fired.push_back(parameter); }
+
+class Music : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Music_Shutdown();
+        Snd_ForceDriver(-100);
+        Snd_SetRecorder(nullptr, nullptr);
+        Fired.clear();
+    }
+    // Opens the 64x48 window and the song with the given driver.
+    int Open(int driver, int music = 1, int rate = 44100, const void* data = ModuleData,
+             int length = (int)ModuleDataLength)
+    {
+        Snd_ForceDriver(driver);
+        SetupChoice choice = {64, 48, 0, music, rate};
+        return Music_Init(&choice, "Quillory", NoReshape, data, length);
+    }
+    void Play()
+    {
+        Sync_Clear();
+        Music_SetZxxCallback(Record);
+        ASSERT_EQ(Music_Play(), 1);
+    }
+};
+
+const double OrderMs = 64000.0 / 11.0;
+
+double OrderStartMs(int order)
+{
+    return order <= 51 ? order * OrderMs : 51 * OrderMs + (order - 51) * OrderMs / 2;
+}
+
+// Every sync effect of one pass, as (order, row, parameter).
+std::multiset<std::tuple<int, int, int>> ExpectedZxx()
+{
+    struct Entry { std::vector<int> orders; std::vector<int> rows; int parameter; };
+    const std::vector<Entry> table = {
+        {{0}, {63}, 0xFF},
+        {{1, 3}, {0}, 0x00}, {{1, 3}, {32}, 0xFF}, {{1, 3}, {63}, 0xFE},
+        {{2}, {8}, 0x00}, {{2}, {32}, 0xFE},
+        {{4}, {63}, 0xFE},
+        {{5}, {0, 8, 14, 40, 56}, 0x00},
+        {{6}, {0, 8, 14, 24, 30, 40, 56, 60, 62}, 0x00},
+        {{7, 9}, {8, 14, 24, 30, 40, 56, 60, 62}, 0x00},
+        {{8, 10}, {8, 14, 24, 28, 30, 40, 42, 44, 46, 55, 56, 60, 61, 62, 63}, 0x00},
+        {{11}, {0}, 0xFE}, {{11}, {8, 14, 24, 30}, 0x00},
+        {{31}, {8, 20, 21, 26, 33, 34, 35, 36, 40, 46, 62}, 0x01},
+        {{32, 33}, {8, 16, 20, 26, 40, 41, 62}, 0x01},
+        {{34}, {8, 16, 20, 26, 40, 46, 52, 58, 62}, 0x01},
+    };
+    std::multiset<std::tuple<int, int, int>> out;
+    for (const Entry& e : table)
+        for (int o : e.orders)
+            for (int r : e.rows) out.insert({o, r, e.parameter});
+    return out;
+}
+
+class WholeSong : public Music, public ::testing::WithParamInterface<int> {};
+
+// One pass of the song, stepped a chunk at a time: each order starts on time,
+// every row is heard in turn, every Zxx fires once at its row, and the song
+// goes back to order 0 at its end.
+TEST_P(WholeSong, KeepsTimeAndRaisesEveryZxxOnce)
+{
+    const int rate = GetParam();
+    ASSERT_EQ(Open(SND_DRIVER_STEPPED, 1, rate), 1);
+    Play();
+    std::vector<int64_t> start(53, -1);
+    std::multiset<std::tuple<int, int, int>> fired;
+    int64_t wrap = -1, badTimes = 0, skippedRows = 0;
+    int lastOrder = 0, lastRow = 0;
+    start[0] = 0;
+    const int64_t end = (int64_t)(rate * 302.7);
+    for (int64_t frame = 32; frame <= end; frame += 32) {
+        Fired.clear();
+        Snd_AdvanceTo(Snd_PlayingSong(), frame);
+        int order = Music_GetOrder(), row = Music_GetRow();
+        badTimes += Music_GetTime() != (int)(frame * 1000 / rate);
+        for (int p : Fired) fired.insert({order, row, p});
+        if (order != lastOrder) {
+            if (order == 0 && wrap < 0) wrap = frame;
+            else if (order == lastOrder + 1 && start[order] < 0) start[order] = frame;
+            skippedRows += row != 0;
+        } else if (row != lastRow) {
+            skippedRows += row != lastRow + 1;
+        }
+        lastOrder = order;
+        lastRow = row;
+    }
+    EXPECT_EQ(badTimes, 0) << "time is not frames * 1000 / rate";
+    // libopenmpt rounds a tick to whole frames: 121 for 121.2 at 8000 Hz.
+    const double tolerance = rate == 8000 ? 0.002 : 0.001;
+    EXPECT_EQ(skippedRows, 0);
+    for (int k = 1; k <= 52; k++) {
+        double ms = start[k] * 1000.0 / rate;
+        EXPECT_NEAR(ms, OrderStartMs(k), OrderStartMs(k) * tolerance) << "order " << k;
+    }
+    EXPECT_NEAR(wrap * 1000.0 / rate, OrderStartMs(53), OrderStartMs(53) * tolerance) << "song end";
+    EXPECT_EQ(fired, ExpectedZxx());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WholeSong, ::testing::Values(8000, 22050, 44100));
+
+TEST_F(Music, SeekRestartsTheOrderAtRowZero)
+{
+    ASSERT_EQ(Open(SND_DRIVER_STEPPED), 1);
+    Play();
+    SndSong* song = Snd_PlayingSong();
+    int64_t frame = (int64_t)(3.2 * OrderMs * 44.1);
+    Snd_AdvanceTo(song, frame);
+    ASSERT_EQ(Music_GetOrder(), 3);
+    Fired.clear();
+    EXPECT_EQ(Music_SeekOrder(11, 0), 0);
+    EXPECT_EQ(Music_GetOrder(), 11);
+    EXPECT_EQ(Music_GetRow(), 0);
+    // Row 0 of order 11 holds 0xFE: heard from the frame of the jump.
+    Snd_AdvanceTo(song, frame + 32);
+    EXPECT_EQ(Fired, std::vector<int>{0xFE});
+    // The order then lasts its full length.
+    int64_t next = frame + (int64_t)(OrderMs * 44.1);
+    Snd_AdvanceTo(song, next - 441);
+    EXPECT_EQ(Music_GetOrder(), 11);
+    Snd_AdvanceTo(song, next + 441);
+    EXPECT_EQ(Music_GetOrder(), 12);
+
+    // An order the song does not have leaves it where it is.
+    int row = Music_GetRow();
+    for (int bad : {-1, 53, 1000}) {
+        EXPECT_EQ(Music_SeekOrder(bad, 0), row) << bad;
+        EXPECT_EQ(Music_GetOrder(), 12) << bad;
+    }
+}
+
+// The stepped driver hands every frame it renders to the recorder, and the
+// song is not silent.
+TEST_F(Music, SteppedDriverRecordsWhatItRenders)
+{
+    struct Tape { int64_t frames = 0; int peak = 0; } tape;
+    Snd_SetRecorder(
+        [](const int16_t* stereo, int frames, void* user) {
+            Tape* t = (Tape*)user;
+            t->frames += frames;
+            for (int i = 0; i < 2 * frames; i++) t->peak = std::max(t->peak, std::abs((int)stereo[i]));
+        },
+        &tape);
+    ASSERT_EQ(Open(SND_DRIVER_STEPPED, 1, 22050), 1);
+    Play();
+    Snd_AdvanceTo(Snd_PlayingSong(), 22050 + 7);
+    EXPECT_EQ(tape.frames, 22050 + 7);
+    EXPECT_GT(tape.peak, 1000);
+    EXPECT_EQ(Music_GetTime(), 1000);
+    Snd_AdvanceTo(Snd_PlayingSong(), 100);  // never backwards
+    EXPECT_EQ(tape.frames, 22050 + 7);
+    EXPECT_EQ(Music_GetTime(), 1000);
+}
+
+// Music on (the dummy device) and music off both play the song at wall-clock
+// pace, and a jump raises the Zxx of the row it lands on.
+class RunsByItself : public Music, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RunsByItself, AdvancesWithWallTime)
+{
+    Snd_ForceDriver(-100);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // test machines have no sound card
+    SetupChoice choice = {64, 48, 0, GetParam(), 44100};
+    ASSERT_EQ(Music_Init(&choice, "Quillory", NoReshape, ModuleData, (int)ModuleDataLength), 1);
+    Sync_Clear();
+    Music_SetZxxCallback(Sync_OnZxx);
+    ASSERT_EQ(Music_Play(), 1);
+    auto begin = std::chrono::steady_clock::now();
+    auto since = [&] {
+        return (int)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+            .count();
+    };
+    int last = 0, backwards = 0;
+    while (since() < 400) {
+        int t = Music_GetTime();
+        backwards += t < last;
+        last = t;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(backwards, 0);
+    int wall = since();
+    EXPECT_NEAR(Music_GetTime(), wall, 60);
+    EXPECT_EQ(Music_GetOrder(), 0);
+    EXPECT_GT(Music_GetRow(), 2);
+
+    Music_SeekOrder(1, 0);
+    for (int i = 0; i < 500 && !SyncFlags[0].load(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(SyncFlags[0].load(), 1) << "Z00 of order 1 row 0 not raised";
+    EXPECT_EQ(Music_GetOrder(), 1);
+    EXPECT_EQ(Music_Stop(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MusicOnAndOff, RunsByItself, ::testing::Values(1, 0));
+
+TEST_F(Music, TimerSlotsFollowTheSongTime)
+{
+    ASSERT_EQ(Open(SND_DRIVER_SCRIPTED), 1);
+    for (int& t : TimerSlots) t = 777;
+    Snd_Script(1000, 0, 0);
+    Play();
+    EXPECT_EQ(Music_GetTime(), 1000);
+    for (int t : TimerSlots) EXPECT_EQ(t, 0);
+    EXPECT_EQ(Timer_Elapsed(2), 1000) << "a slot never started measures from play";
+    Timer_Start(0);
+    Timer_Start(3);
+    Snd_Script(1500, 2, 5);
+    EXPECT_EQ(Timer_Elapsed(0), 500);
+    EXPECT_EQ(Timer_Elapsed(3), 500);
+    EXPECT_EQ(Timer_Elapsed(1), 1500);
+    EXPECT_EQ(Music_GetOrder(), 2);
+    EXPECT_EQ(Music_GetRow(), 5);
+    for (int slot : {4, -1, 1000, INT_MIN}) {
+        Timer_Start(slot);
+        EXPECT_EQ(Timer_Elapsed(slot), 0) << slot;
+    }
+    EXPECT_EQ(TimerSlots[0], 1000);
+    EXPECT_EQ(TimerSlots[1], 0);
+    EXPECT_EQ(TimerSlots[2], 0);
+    EXPECT_EQ(TimerSlots[3], 1000);
+}
+
+TEST(Sync, ParameterTakenModulo256)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {0xFF, 255}, {0x100, 0}, {0x1FE, 254}, {-1, 255}, {0x7001, 1}};
+    for (auto [parameter, flag] : cases) {
+        Sync_Clear();
+        Sync_OnZxx(nullptr, parameter);
+        for (int i = 0; i < 256; i++) EXPECT_EQ(SyncFlags[i].load(), i == flag ? 1 : 0) << parameter << " " << i;
+    }
+    Sync_Clear();
+    for (auto& f : SyncFlags) EXPECT_EQ(f.load(), 0);
+}
+
+TEST(NoSong, QueriesReturnZero)
+{
+    Timer_ResetAll();
+    Music_SetZxxCallback(Record);
+    EXPECT_EQ(Music_Play(), 0);
+    EXPECT_EQ(Music_Stop(), 0);
+    EXPECT_EQ(Music_GetTime(), 0);
+    EXPECT_EQ(Music_GetOrder(), 0);
+    EXPECT_EQ(Music_GetRow(), 0);
+    EXPECT_EQ(Music_SeekOrder(11, 0), 0);
+    EXPECT_EQ(Timer_Elapsed(0), 0);
+}
+
+// A module that cannot be loaded, or a device that cannot be opened: one
+// "FSOUND error" box with the code's text, then window and sound are released.
+struct Failure { const char* name; int driver; std::vector<uint8_t> data; const char* audio; int code; };
+
+class StartFailure : public Music, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(StartFailure, ShowsTheBoxAndReleasesEverything)
+{
+    const Failure& f = GetParam();
+    if (f.audio) setenv("SDL_AUDIODRIVER", f.audio, 1);
+    ::testing::internal::CaptureStderr();
+    int ok = Open(f.driver, 1, 44100, f.data.empty() ? ModuleData : f.data.data(),
+                  f.data.empty() ? (int)ModuleDataLength : (int)f.data.size());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(Snd_GetError(), f.code);
+    EXPECT_NE(err.find(std::string("FSOUND error: ") + Music_ErrorText(f.code)), std::string::npos) << err;
+    EXPECT_EQ(GL32.hWnd, nullptr);
+    EXPECT_EQ(GL32.hRC, nullptr);
+    EXPECT_EQ(Music_GetTime(), 0);
+    // Sound output was closed: it can be opened again.
+    Snd_ForceDriver(SND_DRIVER_STEPPED);
+    EXPECT_EQ(Snd_Init(44100, 32, 0), 1);
+    Snd_Close();
+}
+
+std::vector<uint8_t> Garbage()
+{
+    std::vector<uint8_t> bytes(4096);
+    uint32_t s = 99;
+    for (uint8_t& b : bytes) b = (uint8_t)((s = s * 1103515245u + 12345u) >> 24);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartFailure,
+                         ::testing::Values(Failure{"garbage", SND_DRIVER_STEPPED, Garbage(), nullptr, 10},
+                                           Failure{"no_device", -100, {}, "no-such-driver", 3}),
+                         [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+TEST(ErrorText, WordsOfTheCodes)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "No errors"},
+        {1, "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first."},
+        {3, "Error initializing output device."},
+        {10, "Unknown file format"},
+        {12, "Not enough memory "},
+        {18, "Failed to allocate a new channel"},
+        {19, "Unknown error"},
+        {-1, "Unknown error"},
+    };
+    for (auto [code, text] : cases) EXPECT_STREQ(Music_ErrorText(code), text) << code;
+}
+
+}  // namespace
