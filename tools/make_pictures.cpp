@@ -110,7 +110,7 @@ static Ink CharInk(FT_Face face, int size, char ch, float sx = 1.0f)
     Ink k = {1000, -1000, 1000, -1000};
     for (int y = 0; y < m.h; y++)
         for (int x = 0; x < m.w; x++)
-            if (m(x, y) > 0.02f) {
+            if (m(x, y) > 0.0f) {
                 k.left = std::min(k.left, x - 32);
                 k.right = std::max(k.right, x - 32);
                 k.top = std::min(k.top, y - 96);
@@ -273,10 +273,10 @@ static Canvas MakeFont(FT_Face face)
             sx -= 0.02f;
             k = CharInk(face, size, ch, sx);
         }
-        float inkW = (float)(k.right - k.left + 1);
-        float pen = x0 + (w - inkW) * 0.5f - k.left;
+        int inkW = k.right - k.left + 1;
+        int pen = x0 + (w - inkW) / 2 - k.left;
         Mask cell(256, 256);
-        DrawChar(cell, face, size, ch, std::floor(pen), (float)(y0 + baseline), 0.0f, 0.0f, sx);
+        DrawChar(cell, face, size, ch, (float)pen, (float)(y0 + baseline), 0.0f, 0.0f, sx);
         // Keep every glyph inside its own cell.
         for (int y = 0; y < 256; y++)
             for (int x = 0; x < 256; x++)
