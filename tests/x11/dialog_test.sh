@@ -1,0 +1,81 @@
+#!/bin/bash
+# The setup dialog under Xvfb: each case drives it with keys, clicks and a
+# close request, and compares the result and record that the driver prints.
+# Usage: dialog_test.sh SETUP_DRIVER X11_CLOSE
+. "$(dirname "$0")/xsession.sh"
+DRIVER=$1
+CLOSE=$2
+UNTOUCHED="0 -7 -7 -7 -7 -7"
+
+# Centres of the controls in dialog units.
+declare -A AT=([go]="52 137" [cancel]="112 137" [fullscreen]="36 53" [music]="37 84"
+               [video]="82 35" [rate]="82 111")
+
+click_control() {   # click_control DIALOG NAME
+    read -r x y <<<"${AT[$2]}"
+    click "$1" $(((x * 6 + 2) / 4)) $(((y * 13 + 4) / 8))
+}
+
+# pick DIALOG LIST INDEX: opens the list and chooses its entry INDEX.
+pick() {
+    click_control "$1" "$2"
+    sleep 0.4
+    downs=()
+    for _ in $(seq "$3"); do downs+=(Down); done
+    xdotool key --delay 80 Home "${downs[@]}" Return 2>/dev/null
+    sleep 0.2
+}
+
+# name | actions | what the driver prints
+CASES=(
+    "defaults with Enter|key:Return|1 640 480 0 1 44100"
+    "Go! clicked|click:go|1 640 480 0 1 44100"
+    "Go! by its mnemonic|key:alt+g|1 640 480 0 1 44100"
+    "Escape does nothing|key:Escape still-open key:Return|1 640 480 0 1 44100"
+    "Cancel clicked|click:cancel|$UNTOUCHED"
+    "close box|close|$UNTOUCHED"
+    "Tab reaches Cancel|key:Tab key:Return|$UNTOUCHED"
+    "Shift+Tab reaches Cancel|key:shift+Tab key:Return|$UNTOUCHED"
+    "Tab has two stops only|key:Tab key:Tab key:Return|1 640 480 0 1 44100"
+    "320x240 fullscreen silent|pick:video:1 click:fullscreen click:music key:Return|1 320 240 1 0 44100"
+    "mnemonics tick and untick|key:alt+f key:alt+m key:Return|1 640 480 1 0 44100"
+    "largest mode, 8kHz|pick:video:8 pick:rate:0 key:Return|1 1280 1024 0 1 8000"
+    "smallest mode, 22kHz|pick:video:0 pick:rate:1 click:go|1 160 120 0 1 22050"
+    "box ticked twice|click:fullscreen click:fullscreen click:music click:music key:Return|1 640 480 0 1 44100"
+    "changes then Cancel|pick:video:8 pick:rate:0 click:fullscreen click:music click:cancel|$UNTOUCHED"
+    "changes then close|pick:video:2 key:alt+f close|$UNTOUCHED"
+)
+
+start_x
+for entry in "${CASES[@]}"; do
+    IFS='|' read -r name actions expected <<<"$entry"
+    out=$(mktemp)
+    "$DRIVER" >"$out" 2>/dev/null &
+    pid=$!
+    dialog=$(wait_window "Quillory - Setup")
+    if [ -z "$dialog" ]; then
+        check "$name" "dialog shown" "no" "yes"
+        kill "$pid" 2>/dev/null
+        continue
+    fi
+    # Shown with the template's size, centred on the 1024x768 screen.
+    check "$name" "geometry" "$(geometry "$dialog")" "388 261 248 245"
+    for action in $actions; do
+        IFS=: read -r verb arg index <<<"$action"
+        case $verb in
+        key) keys "$dialog" "$arg" ;;
+        click) click_control "$dialog" "$arg" ;;
+        pick) pick "$dialog" "$arg" "$index" ;;
+        close) "$CLOSE" "$dialog" ;;
+        still-open)
+            sleep 0.5
+            check "$name" "dialog after Escape" "$(find_window "Quillory - Setup")" "$dialog" ;;
+        esac
+    done
+    wait_exit "$pid"
+    check "$name" "driver exit" "$EXIT_CODE" "0"
+    [ "$EXIT_CODE" = running ] && kill "$pid"
+    check "$name" "record" "$(cat "$out")" "$expected"
+    rm -f "$out"
+done
+finish
