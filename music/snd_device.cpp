@@ -9,6 +9,7 @@ namespace {
 SDL_AudioDeviceID Device = 0;
 SndSong* Song = nullptr;  // touched by the callback only while the device is locked or paused
 int64_t Queued = 0;       // frames the system holds past our buffer, as we estimate them
+int Buffer = 0;           // frames per callback
 
 void Callback(void*, Uint8* stream, int bytes)
 {
@@ -19,6 +20,7 @@ void Callback(void*, Uint8* stream, int bytes)
         return;
     }
     Snd_Fill(Song, (int16_t*)stream, frames, now, Queued);
+    Snd_Record((const int16_t*)stream, frames);
 }
 
 int Open(int rate)
@@ -46,6 +48,7 @@ int Open(int rate)
     const char* name = SDL_GetCurrentAudioDriver();
     bool holdsNothing = name && (!std::strcmp(name, "dummy") || !std::strcmp(name, "disk"));
     Queued = holdsNothing ? 0 : have.samples;
+    Buffer = have.samples;
     return 1;
 }
 
@@ -64,6 +67,7 @@ void Close()
     Stop();
     SDL_CloseAudioDevice(Device);
     Device = 0;
+    Buffer = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -79,3 +83,5 @@ void Start(SndSong* song)
 }  // namespace
 
 const SndOutput SndDevice = {Open, Close, Start, Stop};
+
+int Snd_DeviceBuffer() { return Buffer; }

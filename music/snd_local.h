@@ -63,6 +63,8 @@ extern const SndOutput SndDevice;
 extern const SndOutput SndSilent;
 
 void Snd_SetError(int code);
+// Hands rendered sound to the recorder, if one is set.
+void Snd_Record(const int16_t* stereo, int frames);
 // Renders `frames` frames for an output, then publishes the clock: at `counter`
 // (a performance-counter value) the frame being heard is the first of them
 // minus `queued`, the frames still ahead of it in the device.

@@ -21,13 +21,13 @@ void Run(SndSong* song)
     while (Running.load()) {
         uint64_t now = SDL_GetPerformanceCounter();
         int64_t due = (int64_t)((double)(now - start) * Rate / (double)freq);
-        // Frame `handed` is heard at exactly start + handed / Rate seconds.
-        while (handed <= due) {
+        // Frame `handed` is heard at exactly start + handed / Rate seconds; stay a block ahead.
+        while (handed <= due + Block) {
             uint64_t at = start + (uint64_t)((double)handed * (double)freq / Rate);
             Snd_Fill(song, scratch, Block, at, 0);
             handed += Block;
         }
-        uint64_t next = start + (uint64_t)((double)handed * (double)freq / Rate);
+        uint64_t next = start + (uint64_t)((double)(handed - Block) * (double)freq / Rate);
         now = SDL_GetPerformanceCounter();
         uint32_t ms = next > now ? (uint32_t)((next - now) * 1000 / freq) : 0;
         SDL_Delay(ms > 0 ? ms : 1);

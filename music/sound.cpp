@@ -2,6 +2,7 @@
 // rendered, and the song clock read at the frame being heard.
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
+#include <cmath>
 #include <cstring>
 #include "music/snd_local.h"
 
@@ -60,9 +61,8 @@ void Mark(SndSong* s, int64_t frame, int order, int row)
 int64_t Heard(SndSong* s)
 {
     uint64_t now = SDL_GetPerformanceCounter();
-    int64_t frame = s->clockFrame;
-    if (now > s->clockCounter)
-        frame += (int64_t)((double)(now - s->clockCounter) * Rate / (double)SDL_GetPerformanceFrequency());
+    double since = now >= s->clockCounter ? (double)(now - s->clockCounter) : -(double)(s->clockCounter - now);
+    int64_t frame = s->clockFrame + (int64_t)std::floor(since * Rate / (double)SDL_GetPerformanceFrequency());
     if (frame > s->clockLimit) frame = s->clockLimit;
     if (frame > s->heard) s->heard = frame;
     // Drop what has been passed: raise its Zxx, keep the mark being heard at the head.
@@ -285,6 +285,11 @@ void Snd_Fill(SndSong* song, int16_t* stereo, int frames, uint64_t counter, int6
     Heard(song);
 }
 
+void Snd_Record(const int16_t* stereo, int frames)
+{
+    if (Recorder) Recorder(stereo, frames, RecorderUser);
+}
+
 void Snd_SetRecorder(SndRecorder recorder, void* user)
 {
     Recorder = recorder;
@@ -298,7 +303,7 @@ void Snd_AdvanceTo(SndSong* song, int64_t frame)
     while (song->rendered < frame) {
         int n = frame - song->rendered < SndChunk ? (int)(frame - song->rendered) : SndChunk;
         RenderChunk(song, stereo, n);
-        if (Recorder) Recorder(stereo, n, RecorderUser);
+        Snd_Record(stereo, n);
         std::lock_guard<std::mutex> hold(song->lock);
         song->clockFrame = song->clockLimit = song->rendered;
         Heard(song);

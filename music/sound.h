@@ -43,7 +43,10 @@ void Snd_SetZxxCallback(SndSong* song, SndZxxCallback callback);
 void Snd_AdvanceTo(SndSong* song, int64_t frame);
 int64_t Snd_GetFrame(SndSong* song);
 int Snd_GetRate();
+// The recorder gets every frame rendered by the stepped driver and every
+// buffer handed to the sound device.
 void Snd_SetRecorder(SndRecorder recorder, void* user);
+int Snd_DeviceBuffer();   // frames per device buffer, 0 without a device
 
 // Scripted driver: the test says where the song is.
 void Snd_Script(int timeMs, int order, int row);
