@@ -168,6 +168,9 @@ SndSong* Snd_LoadSong(const void* data, int length)
         return nullptr;
     }
     openmpt_module_set_repeat_count(module, -1);
+    // No dither on the 16-bit output: its noise is seeded anew each run, and
+    // a recorded run must give the same bytes every time.
+    openmpt_module_ctl_set_integer(module, "dither", 0);
     SndSong* s = new SndSong();
     s->module = module;
     IndexZxx(s);
