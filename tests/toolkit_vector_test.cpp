@@ -78,6 +78,9 @@ TEST(Vector, NormalizeMultipliesByOneReciprocal)
     Vector3 w = {1e-20f, 0, 0};
     Vec3_Normalize(&w);
     ExpectVec(w, 1, 0, 0);   // tiny but non-zero vectors still normalise
+    Vector3 zero = {0, -0.0f, 0};
+    EXPECT_EQ(Vec3_Normalize(&zero), &zero);
+    EXPECT_FALSE(std::isnan(zero.x) || std::isnan(zero.y) || std::isnan(zero.z));
 }
 
 TEST(Vector, CopyIsBitForBit)

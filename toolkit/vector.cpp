@@ -11,8 +11,12 @@ Vector3* Vec3_Set(Vector3* v, float x, float y, float z)
 
 Vector3* Vec3_Normalize(Vector3* v)
 {
-    // One reciprocal, then three products (not three divisions).
-    double k = 1.0 / std::sqrt((double)v->x * v->x + (double)v->y * v->y + (double)v->z * v->z);
+    // One reciprocal, then three products (not three divisions). The zero
+    // vector (a collapsed triangle's normal) stays zero instead of turning NaN.
+    double len = std::sqrt((double)v->x * v->x + (double)v->y * v->y + (double)v->z * v->z);
+    if (len == 0.0)
+        return v;
+    double k = 1.0 / len;
     v->x = (float)(v->x * k);
     v->y = (float)(v->y * k);
     v->z = (float)(v->z * k);

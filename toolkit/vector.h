@@ -7,7 +7,7 @@ struct Vector3 {
 };
 
 Vector3* Vec3_Set(Vector3* v, float x, float y, float z);
-Vector3* Vec3_Normalize(Vector3* v);                       // in place, by 1/length
+Vector3* Vec3_Normalize(Vector3* v);                       // in place, by 1/length; zero stays zero
 void Vec3_Add(const Vector3* a, const Vector3* b, Vector3* out);   // out may be a or b
 void Vec3_Sub(const Vector3* a, const Vector3* b, Vector3* out);   // out := a - b
 Vector3* Vec3_Scale(Vector3* v, float s);                   // in place
