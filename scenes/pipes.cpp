@@ -14,20 +14,21 @@
 #include "toolkit/random.h"
 #include "toolkit/texture.h"
 
-// Empty slots are pauses: three at the start, one between verses.
+// Empty slots are pauses: three at the start, one between verses. Each
+// line fits the box at the caption's scale.
 const char CaptionLines[CaptionSlots][32] = {
     "",
     "",
     "",
-    "we drift along the silver bends",
-    "where every quiet line returns",
+    "we drift along silver bends",
+    "where quiet lines return",
     "",
-    "a hollow loop of glass and air",
-    "it holds the sky, it lets us go",
+    "a loop of glass and air",
+    "it holds the sky, lets us go",
     "",
-    "round and round, no end in view",
+    "round and round, no end",
     "",
-    "breathe, and follow me inside",
+    "breathe, and follow me in",
     "",
 };
 

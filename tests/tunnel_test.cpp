@@ -1,0 +1,129 @@
+// The tunnel flight on a clock the test drives: the camera keys and their
+// wrap, the tube walls' radius and facing, the tetrahedra's draws, the end
+// at order 22 and the display lists on both ways out.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+#include <cmath>
+#include "music/music.h"
+#include "scenes/scenes.h"
+#include "scenes/tunnel.h"
+#include "tests/support/feedback.h"
+#include "tests/support/frame_checks.h"
+#include "tests/support/scene_harness.h"
+#include "toolkit/random.h"
+
+namespace {
+
+class Tunnel : public testing::Test {
+protected:
+    void SetUp() override { Harness_Open(); }
+    void TearDown() override { Harness_Close(); }
+};
+
+const int SceneStart = 116364;   // order 20
+
+}  // namespace
+
+// The camera as the scene leaves it at the end of a frame, against
+// gluLookAt of the expected blend (one key a second, wrapping at 16).
+TEST_F(Tunnel, CameraFollowsTheKeysOneASecond)
+{
+    const struct { int ms; double eye[3], centre[3], up[3]; } rows[] = {
+        {0, {5, 0, 10}, {5, 0, -1000}, {0, 1, 0}},
+        {1500, {-2.5, 2.5, -40}, {250, 2.5, -1000}, {-1, 0.5, 0}},
+        {11250, {5, 5, -370}, {-375, 0, -250}, {-1, -1, 0}},
+        {15500, {2.5, 0, 5}, {2.5, 0, -500}, {0, 0.5, 0}},       // key 15 (zeros) to key 0
+        {17500, {-2.5, 2.5, -40}, {250, 2.5, -1000}, {-1, 0.5, 0}},
+    };
+    const int rowCount = sizeof rows / sizeof rows[0];
+    float got[rowCount][16];
+    Harness_SetClock(SceneStart, 20);
+    int result = Harness_Run(Scene_Tunnel, [&](int frame) {
+        glGetFloatv(GL_MODELVIEW_MATRIX, got[frame]);
+        if (frame + 1 == rowCount) GL32_PostQuit();
+        else Harness_SetClock(SceneStart + rows[frame + 1].ms, 20);
+    });
+    EXPECT_EQ(result, 0);
+    for (int i = 0; i < rowCount; i++) {
+        const auto& r = rows[i];
+        float want[16];
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(r.eye[0], r.eye[1], r.eye[2], r.centre[0], r.centre[1], r.centre[2], r.up[0], r.up[1], r.up[2]);
+        glGetFloatv(GL_MODELVIEW_MATRIX, want);
+        for (int k = 0; k < 16; k++)
+            EXPECT_NEAR(got[i][k], want[k], 2e-4 * std::max(1.0f, std::fabs(want[k])))
+                << r.ms << " ms, element " << k;
+    }
+}
+
+// Seen from +x with back faces culled, only the wall's far half is left
+// (its faces look inward) and only the core's near half (they look out).
+TEST_F(Tunnel, TubesFaceTheirWayAtTheirRadius)
+{
+    const struct { const char* name; void (*build)(unsigned int); float radius; bool farHalf; } cases[] = {
+        {"wall", Tunnel_BuildWall, 10, true},
+        {"core", Tunnel_BuildCore, 2.5f, false},
+    };
+    for (const auto& c : cases) {
+        GLuint list = glGenLists(1);
+        c.build(list);
+        Feedback_ObjectView(512);
+        glRotatef(90, 0, 1, 0);   // object x becomes -z: the far side is x > 0
+        glEnable(GL_CULL_FACE);
+        auto prims = Feedback_Capture([&] { glCallList(list); });
+        glDisable(GL_CULL_FACE);
+        Feedback_WindowView();
+        glDeleteLists(list, 1);
+
+        // 49 rings of 16 quads; half of them face the viewer, two triangles each.
+        EXPECT_EQ(prims.size(), 49u * 8 * 2) << c.name;
+        float zMin = 1e9f, zMax = -1e9f;
+        for (const auto& p : prims) {
+            float side = 0;
+            for (const auto& v : p.v) {
+                EXPECT_NEAR(std::hypot(v.z, v.y), c.radius, 1e-3) << c.name;
+                side += -v.z;
+                zMin = std::min(zMin, v.x);
+                zMax = std::max(zMax, v.x);
+            }
+            EXPECT_EQ(side > 0, c.farHalf) << c.name;
+        }
+        EXPECT_NEAR(zMin, -384, 1e-3) << c.name;
+        EXPECT_NEAR(zMax, 8, 1e-3) << c.name;
+    }
+}
+
+TEST_F(Tunnel, EndsAtOrderTwentyTwoOrOnQuitWithItsListsDeleted)
+{
+    const struct { const char* way; int endOrder; int result; } cases[] = {
+        {"order 22", 22, 1}, {"order 23", 23, 1}, {"quit", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const uint32_t before = RandState;
+        std::vector<unsigned int> during;
+        int frames = 0;
+        Harness_SetClock(SceneStart, 20);
+        int result = Harness_Run(Scene_Tunnel, [&](int frame) {
+            frames = frame + 1;
+            if (frame == 0) during = LiveLists();
+            if (frame < 2) Harness_SetClock(SceneStart + 3000 * (frame + 1), 21);
+            else if (c.endOrder) Harness_SetClock(SceneStart + 11636, c.endOrder);
+            else GL32_PostQuit();
+        });
+        EXPECT_EQ(result, c.result) << c.way;
+        EXPECT_EQ(frames, 3) << c.way;
+        EXPECT_EQ(during.size(), 3u) << c.way << ": wall, core and tetrahedron lists";
+        for (unsigned int name : during) EXPECT_FALSE(glIsList(name)) << c.way << " list " << name;
+        EXPECT_EQ(Harness_AttribDepth(), 0) << c.way;
+        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << c.way;
+        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << c.way;
+
+        // Five draws for each of the 33 tetrahedra, from wherever the
+        // generator stood.
+        uint32_t state = before;
+        for (int i = 0; i < 33 * 5; i++) state = state * 214013u + 2531011u;
+        EXPECT_EQ(RandState, state) << c.way;
+    }
+}
