@@ -140,7 +140,8 @@ TEST_F(Capture, BadInputExitsTwoNamingTheProblemAndLeavesNoFile)
         {{"--at", "1000,x", "--out", At("stills")}, "malformed --at '1000,x'"},
         {{"--at", "1000"}, "--at needs --out"},
         {{"--at", "5000", "--out", At("stills"), "--quit-at", "3000"}, "--at 5000 is not before --quit-at 3000"},
-        {{"--wav", At("a.wav"), "--video", At("none/v.mp4")}, "cannot write video '" + At("none/v.mp4") + "'"},
+        {{"--wav", At("a.wav"), "--video", At("none/v.mp4")}, "cannot write '" + At("none/v.mp4") + "'"},
+        {{"--wav", At("file"), "--at", "0", "--out", At("file")}, "is not a directory"},
         {{"--wav", At("a.wav"), "--at", "0", "--out", At("file/stills")}, "cannot make directory"},
         // Found only once the window is open: the outputs made so far go again.
         {{"--size", "2000x1500", "--wav", At("a.wav"), "--at", "0", "--out", At("stills"), "--quit-at", "100"},
@@ -152,6 +153,7 @@ TEST_F(Capture, BadInputExitsTwoNamingTheProblemAndLeavesNoFile)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << "expected '" << c.message << "' in: " << r.err;
         EXPECT_EQ(r.out, "") << c.message;
         EXPECT_EQ(Entries(), std::vector<std::string>{"file"}) << c.message << ": partial output left";
+        EXPECT_EQ(ReadFile(At("file")), "a plain file") << c.message << ": a file there before is untouched";
     }
 }
 
@@ -234,13 +236,14 @@ TEST_F(Capture, QuitAtEndsTheRunningSceneWithZeroAndShutsDown)
             bool last = i + 1 == c.scenes;
             EXPECT_EQ(result, last ? 0 : 1) << lines[i];
             // Frames fall every 33 or 34 ms; a scene starts the frame after its predecessor's last.
-            if (previousEnd >= 0) EXPECT_NEAR(start, previousEnd + 33, 1) << lines[i];
-            else EXPECT_EQ(start, 0);
+            EXPECT_NEAR(start, previousEnd < 0 ? 0 : previousEnd + 33, previousEnd < 0 ? 0 : 1) << lines[i];
             if (last) {
                 EXPECT_LT(end, c.quitAt);
                 EXPECT_GE(end, c.quitAt - 34);
             }
-            if (n == 1 && result == 1) EXPECT_NEAR(end, 8727, 40) << "the second 0xFF effect";
+            if (n == 1 && result == 1) {
+                EXPECT_NEAR(end, 8727, 40) << "the second 0xFF effect";
+            }
             previousEnd = end;
 
             int bn, frames;

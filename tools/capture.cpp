@@ -38,6 +38,12 @@ std::string FailText;
 int SongMs;   // song time after the last frame
 double FrameStart, RunStart, LastProgress;
 bool Timing, ProgressShown;
+volatile sig_atomic_t Interrupted;
+
+void OnInterrupt(int)
+{
+    Interrupted = 1;
+}
 
 double WallMs()
 {
@@ -117,6 +123,7 @@ void OnFrame()
     // The run's first frame also carries the start-up: it is counted, not timed.
     if (Timing) scene.frameMs.push_back(now - FrameStart);
 
+    if (Interrupted) FailRun("interrupted");
     if (FramesDrawn == 0) CheckFrameSize();
     bool stillDue = NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs;
     if (!Failed && (stillDue || !Opt.video.empty())) {
@@ -183,21 +190,19 @@ bool OpenOutputs(std::string* error)
             *error = "--out '" + Opt.outDir + "' is not a directory";
             return false;
         }
-        for (const CaptureStill& still : Opt.stills) {
-            std::string path = Opt.outDir + "/" + still.name + ".png";
-            FILE* f = std::fopen(path.c_str(), "wb");
-            if (!f) {
-                *error = "cannot write still '" + path + "': " + std::strerror(errno);
-                return false;
-            }
-            std::fclose(f);
-            Output_Track(path);
-        }
     }
+    // Every file is probed before any is truncated or started.
+    std::vector<std::string> files;
+    for (const CaptureStill& still : Opt.stills) files.push_back(Opt.outDir + "/" + still.name + ".png");
+    for (const std::string& file : {Opt.wav, Opt.video})
+        if (!file.empty()) files.push_back(file);
+    for (const std::string& file : files)
+        if (!Output_Probe(file, error)) return false;
+
     if (!Opt.wav.empty()) {
         WavPath = Opt.wav;
         if (!Wav_Open(&Wav, WavPath.c_str(), Opt.rate)) {
-            *error = "cannot write sound track '" + WavPath + "': " + std::strerror(errno);
+            *error = "cannot write '" + WavPath + "': " + std::strerror(errno);
             return false;
         }
     }
@@ -232,6 +237,8 @@ int main(int argc, char** argv)
         return 0;
     }
     signal(SIGPIPE, SIG_IGN);   // a dead encoder shows as a failed write
+    signal(SIGINT, OnInterrupt);   // Ctrl-C ends the run as Escape would, then cleans up
+    signal(SIGTERM, OnInterrupt);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!OpenOutputs(&error)) {
         Wav_Close(&Wav);

@@ -27,6 +27,8 @@ int Capture_ParseOptions(int argc, char** argv, CaptureOptions* options, std::st
 void Capture_PrintHelp(FILE* out);
 
 // Output files: everything created is removed again when the run fails.
+// Probe checks that a file can be written without touching one that exists.
+int Output_Probe(const std::string& path, std::string* error);
 void Output_Track(const std::string& path, bool directory = false);
 void Output_RemoveAll();
 

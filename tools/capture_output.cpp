@@ -1,6 +1,9 @@
 // The capture tool's files: PNG stills, the WAV sound track, and the list of
 // what was created so a failed run can take it all back.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <zlib.h>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +76,20 @@ void PutLE(uint8_t* p, uint32_t v, int bytes)
 }
 
 }  // namespace
+
+int Output_Probe(const std::string& path, std::string* error)
+{
+    struct stat st;
+    bool existed = stat(path.c_str(), &st) == 0;
+    int fd = existed && S_ISDIR(st.st_mode) ? -1 : open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) {
+        *error = "cannot write '" + path + "': " + (existed && S_ISDIR(st.st_mode) ? "a directory" : std::strerror(errno));
+        return 0;
+    }
+    close(fd);
+    if (!existed) Output_Track(path);
+    return 1;
+}
 
 void Output_Track(const std::string& path, bool directory)
 {

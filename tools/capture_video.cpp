@@ -78,14 +78,6 @@ const char* Video_TempDir()
 
 int Video_Open(const char* path, int width, int height, int fps, std::string* error)
 {
-    FILE* probe = std::fopen(path, "wb");
-    if (!probe) {
-        *error = std::string("cannot write video '") + path + "': " + std::strerror(errno);
-        return 0;
-    }
-    std::fclose(probe);
-    Output_Track(path);
-
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillory-capture.XXXXXX";
     if (!mkdtemp(&pattern[0])) {
