@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <cmath>
+#include "scenes/caption.h"
 
 std::vector<unsigned int> LiveLists()
 {
@@ -42,4 +44,37 @@ std::vector<FeedbackPrimitive> Frame_Only(const std::vector<FeedbackPrimitive>& 
             out.push_back(p);
     }
     return out;
+}
+
+// The frame quad spans x -7..3 and y -5..-3 on the plane: window x 4..44, y 4..12.
+static bool FrameCorner(const FeedbackVertex& v)
+{
+    return (std::fabs(v.x - 4) < 1e-3f || std::fabs(v.x - 44) < 1e-3f) &&
+           (std::fabs(v.y - 4) < 1e-3f || std::fabs(v.y - 12) < 1e-3f);
+}
+
+std::vector<int> Caption_GlyphsPerLine(const std::vector<FeedbackPrimitive>& prims)
+{
+    auto polys = Frame_Only(prims, GL_POLYGON_TOKEN);
+    size_t first = 0;
+    while (first < polys.size() && !std::all_of(polys[first].v.begin(), polys[first].v.end(), FrameCorner)) first++;
+    std::vector<int> lines(3, 0);
+    if (first + 2 > polys.size()) { ADD_FAILURE() << "no caption frame"; return lines; }
+    for (size_t i = first + 2; i < polys.size(); i++) {
+        float base = 1e9f;
+        for (const auto& v : polys[i].v) base = std::min(base, v.y);
+        float y = (base / 48 * 2 - 1) * 6;   // baselines -3.65, -4.25, -4.85
+        int line = (int)std::lround((-3.65f - y) / 0.6f);
+        if (line < 0 || line > 2) { ADD_FAILURE() << "glyph off the lines at y " << y; continue; }
+        lines[line]++;
+    }
+    for (int& n : lines) n /= 2;   // two triangles a glyph
+    return lines;
+}
+
+int Caption_Glyphs(int slot, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count && LyricSlots[slot][i]; i++) n += LyricSlots[slot][i] != ' ';
+    return n;
 }
