@@ -17,7 +17,7 @@ P At(const FeedbackVertex& v)
 }
 }  // namespace
 
-class Pipes : public FeedbackTest {
+class PipeBuilders : public FeedbackTest {
 protected:
     void SetUp() override
     {
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(Pipes, StraightIsAStripOf34VerticesClosingOnItself)
+TEST_F(PipeBuilders, StraightIsAStripOf34VerticesClosingOnItself)
 {
     // Swap y and z exactly, so that the ring lies in the exact x-y plane of the feedback.
     const GLfloat swapYZ[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
@@ -53,7 +53,7 @@ TEST_F(Pipes, StraightIsAStripOf34VerticesClosingOnItself)
     EXPECT_TRUE(Feedback_Capture([] { Pipe_DrawStraight(-1, 0, 1, 1); }).empty());
 }
 
-TEST_F(Pipes, BendIsAQuarterTorus)
+TEST_F(PipeBuilders, BendIsAQuarterTorus)
 {
     const struct {
         float turn, tube;
@@ -82,7 +82,7 @@ TEST_F(Pipes, BendIsAQuarterTorus)
     for (int j = 0; j < 16; j++) EXPECT_TRUE(quads[48 + j][1].x > 0 && quads[48 + j][1].x < 3e-6) << quads[48 + j][1].x;
 }
 
-TEST_F(Pipes, ListDrawsTheClosedLoopAndRestoresTheMatrix)
+TEST_F(PipeBuilders, ListDrawsTheClosedLoopAndRestoresTheMatrix)
 {
     const struct {
         float H, r, R;
