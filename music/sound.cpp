@@ -238,23 +238,17 @@ int Snd_GetTime(SndSong* song)
     return (int)(Snd_GetFrame(song) * 1000 / Rate);
 }
 
-int Snd_GetOrder(SndSong* song)
+// The mark being heard; scripted songs say it themselves.
+SndMark Current(SndSong* song)
 {
-    if (!song) return 0;
-    if (!song->module) return ScriptOrder;
+    if (!song->module) return SndMark{0, ScriptOrder, ScriptRow};
     std::lock_guard<std::mutex> hold(song->lock);
     Heard(song);
-    return song->marks.count ? song->marks.At(0).order : 0;
+    return song->marks.count ? song->marks.At(0) : SndMark{0, 0, 0};
 }
 
-int Snd_GetRow(SndSong* song)
-{
-    if (!song) return 0;
-    if (!song->module) return ScriptRow;
-    std::lock_guard<std::mutex> hold(song->lock);
-    Heard(song);
-    return song->marks.count ? song->marks.At(0).row : 0;
-}
+int Snd_GetOrder(SndSong* song) { return song ? Current(song).order : 0; }
+int Snd_GetRow(SndSong* song) { return song ? Current(song).row : 0; }
 
 int Snd_SetOrder(SndSong* song, int order)
 {
