@@ -121,6 +121,25 @@ TEST_F(Textures, BuildConvertsUploadsAndFreeReleasesAllFive)
     for (GLuint n : names) EXPECT_FALSE(glIsTexture(n)) << n;
 }
 
+TEST_F(Textures, FreeAfterAPartialBuildReleasesWhatWasMade)
+{
+    // As after a build that stopped at the emblem: title and frame exist.
+    ASSERT_EQ(TexTitle.Create(4, 4), 1);
+    ASSERT_EQ(TexFrame.Create(4, 4), 1);
+    TexTitle.Bind();
+    TexFrame.Bind();
+    GLuint made[2] = {TexTitle.name, TexFrame.name};
+    GLuint other = 0;
+    glGenTextures(1, &other);
+    glBindTexture(GL_TEXTURE_2D, other);
+    Textures_Free();
+    EXPECT_FALSE(glIsTexture(made[0]));
+    EXPECT_FALSE(glIsTexture(made[1]));
+    EXPECT_TRUE(glIsTexture(other));
+    for (Texture* t : {&TexTitle, &TexFrame, &TexEmblem, &TexDisc, &TexFont}) EXPECT_EQ(t->Pixels(), nullptr);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(Textures, BuildLeavesTheFontBound)
 {
     ASSERT_EQ(Textures_Build(), 1);
