@@ -464,14 +464,14 @@ const char* const BellFractal = "-:4 E6:4 C6:4 A5:4 -:4 F6:4 C6:4 A5:4 -:4 G6:4 
 void Intro(int p)
 {
     // A quiet swell under the opening fade that breaks on the last row.
-    for (int i = 0; i < 3; i++) Put(p, 0, ChPad1 + i, InRange(Am.tones[i], Note("G3")), PadStrings, 28);
-    for (int row = 8; row < 64; row += 8)
-        for (int i = 0; i < 3; i++) Patterns[p].At(row, ChPad1 + i).volume = (uint8_t)(0x10 + 28 + row / 2);
-    Put(p, 0, ChSub, Note("A1"), BassSub, 40);
-    Put(p, 32, ChSub, Note("F1"), BassSub, 44);
-    Put(p, 48, ChSub, Note("G1"), BassSub, 48);
-    Line(p, 0, 1, ChBell, Bell1, "A5:8 E5:8 C6:8 B5:8 A5:8 C6:8 E6:8 D6:8", 24);
-    Put(p, 32, ChFx, Note("C4"), Riser1, 48);
+    for (int i = 0; i < 3; i++) Put(p, 0, ChPad1 + i, InRange(Am.tones[i], Note("G3")), PadStrings, 8);
+    Put(p, 0, ChSub, Note("A1"), BassSub, 8);
+    Put(p, 32, ChSub, Note("F1"), BassSub, 28);
+    Put(p, 48, ChSub, Note("G1"), BassSub, 38);
+    for (int row = 4; row < 64; row += 4)
+        for (int ch : {ChPad1, ChPad2, ChPad3, ChSub}) Patterns[p].At(row, ch).volume = (uint8_t)(0x10 + 8 + row * 5 / 8);
+    Line(p, 0, 1, ChBell, Bell1, "A5:8 E5:8 C6:8 B5:8 A5:8 C6:8 E6:8 D6:8", 16);
+    Put(p, 32, ChFx, Note("C4"), Riser1, 44);
     Put(p, 63, ChPerc, Note("C4"), Crash1, 56);
     Put(p, 63, ChKick, Note("C4"), Kick1, 64);
 }
