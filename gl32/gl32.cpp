@@ -71,6 +71,31 @@ static bool ModeAvailable(int width, int height)
     return false;
 }
 
+// The outer window is never larger than the desktop; the client area
+// shrinks instead. The frame a window manager adds is known only once the
+// window is mapped, so this runs after it is shown.
+static void ClampToDesktop(SDL_Window* window, int width, int height)
+{
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(0, &desktop) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_PumpEvents();   // takes in the frame extents the window manager set
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    int w = width, h = height;
+    if (w + left + right > desktop.w) w = desktop.w - left - right;
+    if (h + top + bottom > desktop.h) h = desktop.h - top - bottom;
+    if (w == width && h == height) return;
+
+    // Placed for the requested size it would hang off the desktop; a
+    // clamped side starts at the desktop's edge instead.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (w != width) x = desktop.x + left;
+    if (h != height) y = desktop.y + top;
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, x, y);
+}
+
 int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_ReshapeFunc reshape)
 {
     GL32.fullscreen = fullscreen;
@@ -113,15 +138,6 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
         mode.w = width;
         mode.h = height;
         SDL_SetWindowDisplayMode(window, &mode);
-    } else {
-        // The outer window is never larger than the desktop; the client
-        // area shrinks instead.
-        int top = 0, left = 0, bottom = 0, right = 0;
-        SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
-        int w = width, h = height;
-        if (w + left + right > desktop.w) w = desktop.w - left - right;
-        if (h + top + bottom > desktop.h) h = desktop.h - top - bottom;
-        if (w != width || h != height) SDL_SetWindowSize(window, w, h);
     }
 
     GL32.hDC = window;
@@ -131,6 +147,7 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
     SDL_GL_SetSwapInterval(1);
 
     SDL_ShowWindow(window);
+    if (!GL32.fullscreen) ClampToDesktop(window, width, height);
     SDL_RaiseWindow(window);
     SDL_DisableScreenSaver();
     if (GL32.fullscreen) SDL_ShowCursor(SDL_DISABLE);

@@ -10,4 +10,4 @@ apt-get install -y --no-install-recommends \
     libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri \
     libgtest-dev libbenchmark-dev \
     libfreetype-dev fonts-dejavu-core \
-    xvfb xauth xdotool x11-utils imagemagick ffmpeg xmp
+    xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg xmp

@@ -177,6 +177,11 @@ GtkWidget* Setup_Build(const char* caption)
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_set_can_default(go, TRUE);
     gtk_window_set_default(GTK_WINDOW(window), go);
+
+    // A modal frame: the window manager offers moving and closing only.
+    gtk_widget_realize(window);
+    gdk_window_set_functions(gtk_widget_get_window(window),
+                             (GdkWMFunction)(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(go);
     return window;

@@ -4,27 +4,8 @@
 # Usage: dialog_test.sh SETUP_DRIVER X11_CLOSE
 . "$(dirname "$0")/xsession.sh"
 DRIVER=$1
-CLOSE=$2
+X11_CLOSE=$2
 UNTOUCHED="0 -7 -7 -7 -7 -7"
-
-# Centres of the controls in dialog units.
-declare -A AT=([go]="52 137" [cancel]="112 137" [fullscreen]="36 53" [music]="37 84"
-               [video]="82 35" [rate]="82 111")
-
-click_control() {   # click_control DIALOG NAME
-    read -r x y <<<"${AT[$2]}"
-    click "$1" $(((x * 6 + 2) / 4)) $(((y * 13 + 4) / 8))
-}
-
-# pick DIALOG LIST INDEX: opens the list and chooses its entry INDEX.
-pick() {
-    click_control "$1" "$2"
-    sleep 0.4
-    downs=()
-    for _ in $(seq "$3"); do downs+=(Down); done
-    xdotool key --delay 80 Home "${downs[@]}" Return 2>/dev/null
-    sleep 0.2
-}
 
 # name | actions | what the driver prints
 CASES=(
@@ -61,16 +42,12 @@ for entry in "${CASES[@]}"; do
     # Shown with the template's size, centred on the 1024x768 screen.
     check "$name" "geometry" "$(geometry "$dialog")" "388 261 248 245"
     for action in $actions; do
-        IFS=: read -r verb arg index <<<"$action"
-        case $verb in
-        key) keys "$dialog" "$arg" ;;
-        click) click_control "$dialog" "$arg" ;;
-        pick) pick "$dialog" "$arg" "$index" ;;
-        close) "$CLOSE" "$dialog" ;;
-        still-open)
+        if [ "$action" = still-open ]; then
             sleep 0.5
-            check "$name" "dialog after Escape" "$(find_window "Quillory - Setup")" "$dialog" ;;
-        esac
+            check "$name" "dialog after Escape" "$(find_window "Quillory - Setup")" "$dialog"
+        else
+            dialog_do "$dialog" "$action"
+        fi
     done
     wait_exit "$pid"
     check "$name" "driver exit" "$EXIT_CODE" "0"

@@ -7,10 +7,13 @@ command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: skipped"; exit
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
 XVFB_PID=
+WM_PID=
 FAILED=0
 PASSED=0
 
 stop_x() {
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
+    WM_PID=
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=
 }
@@ -30,9 +33,26 @@ start_x() {
     rm -f "$numfile"
 }
 
-# find_window NAME: the visible window whose whole title is NAME, if any.
+# start_wm: Openbox on the server, as a desktop user would have a window
+# manager: title bars with a close box, Alt+F4, frames around windows.
+start_wm() {
+    openbox >/dev/null 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return 0
+        sleep 0.1
+    done
+    echo "openbox did not start"
+    exit 1
+}
+
+# find_window NAME: the viewable window titled exactly NAME, if
+# any. (xdotool misses titles set only as UTF-8, as SDL's message box does.)
 find_window() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+    xwininfo -root -tree 2>/dev/null | grep -F " \"$1\": " | awk '{print $1}' |
+        while read -r id; do
+            xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && { echo "$id"; break; }
+        done
 }
 
 # wait_window NAME [TENTHS]: waits for it (10 s by default) and prints its id.
@@ -78,6 +98,36 @@ wait_exit() {
         sleep 0.1
         EXIT_TENTHS=$((EXIT_TENTHS + 1))
     done
+}
+
+# The setup dialog's controls: their centres in dialog units (1.5 pixels
+# across, 1.625 down).
+declare -A CONTROL=([go]="52 137" [cancel]="112 137" [fullscreen]="36 53" [music]="37 84"
+                    [video]="82 35" [rate]="82 111")
+
+click_control() {   # click_control DIALOG NAME
+    read -r x y <<<"${CONTROL[$2]}"
+    click "$1" $(((x * 6 + 2) / 4)) $(((y * 13 + 4) / 8))
+}
+
+# dialog_do DIALOG ACTION: one step of a case table: key:KEY, click:CONTROL,
+# pick:LIST:INDEX (open the list, choose entry INDEX) or close (the close
+# request of a window manager, sent by the x11_close tool in $X11_CLOSE).
+dialog_do() {
+    IFS=: read -r verb arg index <<<"$2"
+    case $verb in
+    key) keys "$1" "$arg" ;;
+    click) click_control "$1" "$arg" ;;
+    close) "$X11_CLOSE" "$1" ;;
+    pick)
+        click_control "$1" "$arg"
+        sleep 0.4
+        downs=()
+        for _ in $(seq "$index"); do downs+=(Down); done
+        xdotool key --delay 80 Home "${downs[@]}" Return 2>/dev/null
+        sleep 0.2 ;;
+    *) echo "unknown action $2"; exit 1 ;;
+    esac
 }
 
 check() {   # check CASE WHAT GOT EXPECTED

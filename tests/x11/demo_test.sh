@@ -1,0 +1,117 @@
+#!/bin/bash
+# The demo in a real X server: the choice made in the dialog gives the
+# window (size, place, fullscreen, the refused-mode box), and the running
+# demo quits on Escape or a close request with exit code 0, promptly.
+# Usage: demo_test.sh QUILLORY X11_CLOSE SHOW_BOX
+. "$(dirname "$0")/xsession.sh"
+DEMO=$1
+X11_CLOSE=$2
+SHOW_BOX=$3
+OUT=$(mktemp)
+ERR=$(mktemp)
+
+# box_pixels WINDOW FILE: the window's pixels, raw.
+box_pixels() {
+    import -window "$1" "rgb:$2" 2>/dev/null
+}
+
+# The box the demo showed against SDL's own box with the expected text.
+check_box_text() {   # check_box_text CASE FILE TEXT
+    "$SHOW_BOX" "GL32 Error" "$3" &
+    ref=$!
+    box=$(wait_window "GL32 Error")
+    refFile=$(mktemp)
+    box_pixels "$box" "$refFile"
+    keys "$box" Return
+    wait_exit "$ref"
+    if cmp -s "$2" "$refFile"; then same=yes; else same=no; fi
+    check "$1" "box text is '$3'" "$same" "yes"
+    rm -f "$refFile"
+}
+
+# name | dialog actions | box text or - | window X Y W H | how it is ended
+CASES=(
+    "defaults|key:Return|-|192 144 640 480|other-keys escape"
+    "close request|key:Return|-|192 144 640 480|close"
+    "320x240, music off|pick:video:1 key:alt+m key:Return|-|352 264 320 240|escape"
+    "8kHz|pick:rate:0 key:Return|-|192 144 640 480|close"
+    "larger than the desktop|pick:video:8 key:Return|-|0 0 1024 768|escape"
+    "fullscreen, the desktop's mode|pick:video:6 key:alt+f key:Return|-|0 0 1024 768|other-keys close"
+    "fullscreen refused|pick:video:8 key:alt+f key:Return|Can't set 1280x1024x24 video mode.\nWindowed mode will be used.|0 0 1024 768|escape"
+    "fullscreen 640x480 refused|key:alt+f key:alt+m key:Return|Can't set 640x480x24 video mode.\nWindowed mode will be used.|192 144 640 480|close"
+)
+
+start_x
+
+# Without a display: one line on standard error, a failure code, nothing shown.
+env -u DISPLAY "$DEMO" >"$OUT" 2>"$ERR"
+code=$?
+check "no display" "exit code is not 0" "$([ "$code" != 0 ] && echo yes)" "yes"
+check "no display" "standard error" "$(cat "$ERR")" \
+    "quillory: cannot show the setup dialog: no display could be opened"
+check "no display" "standard output" "$(cat "$OUT")" ""
+
+# Cancel and the close box: exit code 0 and no window ever opens.
+for how in click:cancel close; do
+    "$DEMO" >"$OUT" 2>"$ERR" &
+    pid=$!
+    dialog=$(wait_window "Quillory - Setup")
+    dialog_do "$dialog" "$how"
+    seen=
+    for _ in $(seq 20); do
+        [ -n "$(find_window Quillory)" ] && seen=yes
+        sleep 0.1
+    done
+    wait_exit "$pid"
+    check "$how" "exit code" "$EXIT_CODE" "0"
+    check "$how" "demo window seen" "$seen" ""
+    check "$how" "output" "$(cat "$OUT" "$ERR")" ""
+done
+
+for entry in "${CASES[@]}"; do
+    IFS='|' read -r name actions boxText expected ending <<<"$entry"
+    "$DEMO" >"$OUT" 2>"$ERR" &
+    pid=$!
+    dialog=$(wait_window "Quillory - Setup")
+    for action in $actions; do dialog_do "$dialog" "$action"; done
+
+    if [ "$boxText" != - ]; then
+        # The box comes before the window and holds the start-up until it
+        # is dismissed.
+        box=$(wait_window "GL32 Error")
+        check "$name" "box shown" "$([ -n "$box" ] && echo yes)" "yes"
+        boxFile=$(mktemp)
+        box_pixels "$box" "$boxFile"
+        check "$name" "window before the box is dismissed" "$(find_window Quillory)" ""
+        keys "$box" Return
+    fi
+
+    window=$(wait_window Quillory 300)
+    sleep 0.5
+    check "$name" "window" "$(geometry "$window")" "$expected"
+    for end in $ending; do
+        case $end in
+        other-keys)
+            # With no window manager Alt+F4 is only a key to the demo.
+            keys "$window" a space Return Tab F1 alt+F4 ctrl+q
+            sleep 1
+            check "$name" "after other keys" "$(kill -0 "$pid" 2>/dev/null && echo running)" "running" ;;
+        escape | close)
+            start=$(date +%s%N)
+            if [ "$end" = escape ]; then keys "$window" Escape; else "$X11_CLOSE" "$window"; fi
+            wait_exit "$pid" 30
+            echo "$name: $end ended the demo in $((($(date +%s%N) - start) / 1000000)) ms"
+            check "$name" "exit code after $end" "$EXIT_CODE" "0" ;;
+        esac
+    done
+    [ "$EXIT_CODE" = running ] && kill "$pid"
+    check "$name" "window left open" "$(find_window Quillory)" ""
+    check "$name" "standard error" "$(cat "$ERR")" ""
+
+    if [ "$boxText" != - ]; then
+        check_box_text "$name" "$boxFile" "$(printf '%b' "$boxText")"
+        rm -f "$boxFile"
+    fi
+done
+rm -f "$OUT" "$ERR"
+finish

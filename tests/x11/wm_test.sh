@@ -1,0 +1,74 @@
+#!/bin/bash
+# With a window manager (Openbox) on the X server: the close box and
+# Alt+F4 cancel the dialog and quit the running demo, and a window larger
+# than the desktop is clamped so that its frame fits the desktop.
+# Usage: wm_test.sh QUILLORY SETUP_DRIVER
+. "$(dirname "$0")/xsession.sh"
+DEMO=$1
+DRIVER=$2
+UNTOUCHED="0 -7 -7 -7 -7 -7"
+
+# frame ID: "X Y WIDTH HEIGHT" of the window with the frame the manager
+# put around it.
+frame() {
+    read -r x y w h <<<"$(geometry "$1")"
+    read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+    echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+
+# end WINDOW HOW: the user's way out: Alt+F4, the close box (at the right
+# end of the title bar in Openbox's default theme) or Escape.
+end() {
+    case $2 in
+    alt+F4 | Escape) keys "$1" "$2" ;;
+    close-box)
+        read -r x y w _ <<<"$(frame "$1")"
+        xdotool mousemove --sync $((x + w - 12)) $((y + 10)) click 1 2>/dev/null ;;
+    esac
+}
+
+start_x
+start_wm
+OUT=$(mktemp)
+
+for how in alt+F4 close-box; do
+    "$DRIVER" >"$OUT" 2>/dev/null &
+    pid=$!
+    dialog=$(wait_window "Quillory - Setup")
+    sleep 0.3
+    check "dialog, $how" "framed" "$(xprop -id "$dialog" _NET_FRAME_EXTENTS | grep -c =)" "1"
+    end "$dialog" "$how"
+    wait_exit "$pid"
+    check "dialog, $how" "driver exit" "$EXIT_CODE" "0"
+    check "dialog, $how" "record" "$(cat "$OUT")" "$UNTOUCHED"
+done
+
+# name | dialog actions | client size | frame X Y W H or - | way out
+CASES=(
+    "default window|key:Return|640 480|-|alt+F4"
+    "default window|key:Return|640 480|-|close-box"
+    "larger than the desktop|pick:video:8 key:Return|-|0 0 1024 768|Escape"
+    "fullscreen, the desktop's mode|pick:video:6 key:alt+f key:Return|1024 768|0 0 1024 768|alt+F4"
+)
+for entry in "${CASES[@]}"; do
+    IFS='|' read -r name actions size expectedFrame how <<<"$entry"
+    name="$name, $how"
+    "$DEMO" >/dev/null 2>"$OUT" &
+    pid=$!
+    dialog=$(wait_window "Quillory - Setup")
+    for action in $actions; do dialog_do "$dialog" "$action"; done
+    window=$(wait_window Quillory 300)
+    sleep 1
+    read -r _ _ w h <<<"$(geometry "$window")"
+    [ "$size" != - ] && check "$name" "client size" "$w $h" "$size"
+    [ "$expectedFrame" != - ] && check "$name" "frame" "$(frame "$window")" "$expectedFrame"
+    start=$(date +%s%N)
+    end "$window" "$how"
+    wait_exit "$pid" 30
+    echo "$name: ended the demo in $((($(date +%s%N) - start) / 1000000)) ms"
+    check "$name" "exit code" "$EXIT_CODE" "0"
+    [ "$EXIT_CODE" = running ] && kill "$pid"
+    check "$name" "standard error" "$(cat "$OUT")" ""
+done
+rm -f "$OUT"
+finish
