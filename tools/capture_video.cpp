@@ -97,7 +97,7 @@ int Video_Open(const char* path, int width, int height, int fps, std::string* er
     Encoder = Spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
                      "-video_size", size, "-framerate", std::to_string(fps), "-i", "pipe:0", "-an",
                      // yuv420p needs even sides: an odd one gets a black line
-                     "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+                     "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "superfast", "-crf", "20",
                      "-pix_fmt", "yuv420p", "-f", "mp4", TempDir + "/video.mp4"},
                     fds[0], error);
     close(fds[0]);
