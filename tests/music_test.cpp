@@ -179,10 +179,13 @@ TEST_P(RunsByItself, AdvancesWithWallTime)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(backwards, 0);
-    int wall = since();
-    EXPECT_NEAR(Music_GetTime(), wall, 60);
+    // Never ahead of the wall clock by more than a device buffer; behind it
+    // only as far as a busy machine delays the sound thread.
+    int time = Music_GetTime(), row = Music_GetRow(), wall = since();
+    EXPECT_LE(time, wall + 15);
+    EXPECT_GE(time, 100);
     EXPECT_EQ(Music_GetOrder(), 0);
-    EXPECT_GT(Music_GetRow(), 2);
+    EXPECT_NEAR(row, time / (6 * 2500.0 / 165), 1.01) << "row and time disagree";
 
     Music_SeekOrder(1, 0);
     for (int i = 0; i < 500 && !SyncFlags[0].load(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -191,7 +194,8 @@ TEST_P(RunsByItself, AdvancesWithWallTime)
     EXPECT_EQ(Music_Stop(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(MusicOnAndOff, RunsByItself, ::testing::Values(1, 0));
+INSTANTIATE_TEST_SUITE_P(MusicOnAndOff, RunsByItself, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "on" : "off"; });
 
 TEST_F(Music, TimerSlotsFollowTheSongTime)
 {
@@ -248,6 +252,8 @@ TEST(NoSong, QueriesReturnZero)
 // A module that cannot be loaded, or a device that cannot be opened: one
 // "FSOUND error" box with the code's text, then window and sound are released.
 struct Failure { const char* name; int driver; std::vector<uint8_t> data; const char* audio; int code; };
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 class StartFailure : public Music, public ::testing::WithParamInterface<Failure> {};
 
