@@ -40,6 +40,7 @@ int DluY(int y) { return (y * 13 + 4) / 8; }
 const char* const SetupCss =
     ".quillory-setup, .quillory-setup * { font-family: Sans; font-size: 8pt; }"
     ".quillory-setup button { min-height: 0; padding: 0 4px; }"
+    ".quillory-setup button.default { border-color: #1c1c1c; }"
     ".quillory-setup combobox button { padding: 0 2px 0 4px; }"
     ".quillory-setup checkbutton { padding: 0; }";
 
