@@ -4,6 +4,7 @@
 // fade to white and the title stretching in, held until order 12.
 #include "scenes/scenes.h"
 #include "scenes/credits.h"
+#include "scenes/picture.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -64,14 +65,7 @@ void Credits_DrawDiscRing(float radius, float angle, float cx, float cy)
     TexDisc.Bind();
     for (int k = 0; k < 8; k++) {
         double phi = (45 * k + angle) * (double)0.017453289f;
-        float px = (float)(radius * std::cos(phi) + cx);
-        float py = (float)(radius * std::sin(phi) + cy);
-        glBegin(GL_QUADS);
-        glTexCoord2f(1, 0); glVertex2f(px + 0.75f, py + 0.75f);
-        glTexCoord2f(0, 0); glVertex2f(px - 0.75f, py + 0.75f);
-        glTexCoord2f(0, 1); glVertex2f(px - 0.75f, py - 0.75f);
-        glTexCoord2f(1, 1); glVertex2f(px + 0.75f, py - 0.75f);
-        glEnd();
+        Picture_Quad((float)(radius * std::cos(phi) + cx), (float)(radius * std::sin(phi) + cy), 0.75f, 0.75f);
     }
 }
 
@@ -150,12 +144,7 @@ void DrawEmblem()
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     TexEmblem.Bind();
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 0); glVertex2f(4, 4);
-    glTexCoord2f(0, 0); glVertex2f(-4, 4);
-    glTexCoord2f(0, 1); glVertex2f(-4, -4);
-    glTexCoord2f(1, 1); glVertex2f(4, -4);
-    glEnd();
+    Picture_Quad(0, 0, 4, 4);
 }
 
 void DrawTitle()
@@ -163,12 +152,7 @@ void DrawTitle()
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     TexTitle.Bind();
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 0); glVertex2f(8, 4);
-    glTexCoord2f(0, 0); glVertex2f(-8, 4);
-    glTexCoord2f(0, 1); glVertex2f(-8, -4);
-    glTexCoord2f(1, 1); glVertex2f(8, -4);
-    glEnd();
+    Picture_Quad(0, 0, 8, 4);
     glDisable(GL_TEXTURE_2D);
 }
 
@@ -320,6 +304,17 @@ float DrawStretch()
     return sx;
 }
 
+// Runs a phase until the song's next section mark (flag 254); false on quit.
+bool UntilSection(void (*draw)())
+{
+    do {
+        if (!BeginFrame()) return false;
+        draw();
+        EndFrame();
+    } while (!SyncFlags[254]);
+    return true;
+}
+
 }  // namespace
 
 int Scene_Credits()
@@ -329,47 +324,27 @@ int Scene_Credits()
     BlendOver();
     Timer_Start(0);
 
-    do {
-        if (!BeginFrame()) return Quit();
-        DrawFadeIn();
-        EndFrame();
-    } while (!SyncFlags[254]);
+    if (!UntilSection(DrawFadeIn)) return Quit();
     SyncFlags[254] = 0;   // a beat seen here stays set and stops the flicker
     glDisable(GL_BLEND);
     Timer_Start(0);
     CentreGrey = 220;
 
-    do {
-        if (!BeginFrame()) return Quit();
-        DrawTurning();
-        EndFrame();
-    } while (!SyncFlags[254]);
+    if (!UntilSection(DrawTurning)) return Quit();
     Sync_Clear();
     Timer_Start(1);
     FlashArmed = true;
 
-    do {
-        if (!BeginFrame()) return Quit();
-        DrawZoomingTiles();
-        EndFrame();
-    } while (!SyncFlags[254]);
+    if (!UntilSection(DrawZoomingTiles)) return Quit();
     Sync_Clear();
     Timer_Start(1);
 
-    do {
-        if (!BeginFrame()) return Quit();
-        DrawEmblemPop();
-        EndFrame();
-    } while (!SyncFlags[254]);
+    if (!UntilSection(DrawEmblemPop)) return Quit();
     Sync_Clear();
     Timer_Start(1);
     LatticeArmed = true;
 
-    do {
-        if (!BeginFrame()) return Quit();
-        DrawLattice();
-        EndFrame();
-    } while (!SyncFlags[254]);
+    if (!UntilSection(DrawLattice)) return Quit();
     Sync_Clear();
     Music_SeekOrder(11, 0);
     Timer_Start(1);

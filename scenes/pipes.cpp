@@ -3,6 +3,7 @@
 // 66 wire cubes stream through the pipe and a caption box types the lyrics.
 #include "scenes/scenes.h"
 #include "scenes/pipes.h"
+#include "scenes/picture.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -184,14 +185,6 @@ bool BeginFrame(float r, float g, float b, float a)
     return true;
 }
 
-void Quad(float w, float h)
-{
-    glVertex2f(w, h);
-    glVertex2f(-w, h);
-    glVertex2f(-w, -h);
-    glVertex2f(w, -h);
-}
-
 // The title covered by the sky within two seconds; the floor fades in slowly.
 void DrawVeiledTitle()
 {
@@ -199,12 +192,7 @@ void DrawVeiledTitle()
     glTranslatef(0, 0, -20);
     glEnable(GL_TEXTURE_2D);
     TexTitle.Bind();
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 0); glVertex2f(8, 4);
-    glTexCoord2f(0, 0); glVertex2f(-8, 4);
-    glTexCoord2f(0, 1); glVertex2f(-8, -4);
-    glTexCoord2f(1, 1); glVertex2f(8, -4);
-    glEnd();
+    Picture_Quad(0, 0, 8, 4);
     glDisable(GL_TEXTURE_2D);
 
     glEnable(GL_BLEND);
@@ -214,7 +202,10 @@ void DrawVeiledTitle()
     const float sky[4] = {Sky[0], Sky[1], Sky[2], SkyAlpha};
     glColor4fv(sky);
     glBegin(GL_QUADS);
-    Quad(8, 6);
+    glVertex2f(8, 6);
+    glVertex2f(-8, 6);
+    glVertex2f(-8, -6);
+    glVertex2f(8, -6);
     glEnd();
     glDisable(GL_BLEND);
 
@@ -323,12 +314,7 @@ void Pipes_DrawCaption(int index, int count)
     glEnable(GL_TEXTURE_2D);
     TexFrame.Bind();
     glTranslatef(-3.75f, -3.5f, 0);
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 0); glVertex2f(3, 1);
-    glTexCoord2f(0, 0); glVertex2f(-3, 1);
-    glTexCoord2f(0, 1); glVertex2f(-3, -1);
-    glTexCoord2f(1, 1); glVertex2f(3, -1);
-    glEnd();
+    Picture_Quad(0, 0, 3, 1);
     glTranslatef(-2.8f, 0.25f, 0);
     glScalef(0.4f, 0.4f, 0.4f);
     Text_Draw(CaptionLines[index], 256);

@@ -88,6 +88,31 @@ int RunScript(int quitFrame, const std::function<void(int)>& watch, int* frames)
     }, 40);
 }
 
+// Passes phases 1 to 4 in one frame each (phase 5 starts at 4000 ms,
+// order 4), then per row sets the clock with setRow(row) and returns the
+// feedback of the frame drawn after it.
+std::vector<std::vector<float>> PhaseFiveFrames(int rows, const std::function<void(int)>& setRow)
+{
+    std::vector<std::vector<float>> fbs;
+    Harness_SetClock(0, 1, 63);
+    int result = Harness_Run(Scene_Credits, [&](int frame) {
+        if (frame < 4) {
+            SyncFlags[254] = 1;
+            Harness_SetClock(1000 * (frame + 1), 4, 0);
+            return;
+        }
+        if (frame > 4) fbs.push_back(Harness_EndFeedback());
+        if (frame - 4 == rows) {
+            GL32_PostQuit();
+            return;
+        }
+        setRow(frame - 4);
+        Harness_BeginFeedback();
+    });
+    EXPECT_EQ(result, 0);
+    return fbs;
+}
+
 }  // namespace
 
 TEST_F(Credits, FanIs258VerticesColouredFromSeedZero)
@@ -261,7 +286,7 @@ TEST_F(Credits, BeatDuringFadeInStopsTheFlicker)
 // with texture coordinate (0, 0) right of the emblem.
 TEST_F(Credits, DiscRingSnapsOutOnEveryBeat)
 {
-    const int T1 = 4000;   // phase 5 starts here
+    const int T1 = 4000;   // phase 5's start
     const struct { int clock; bool beat; float radius; } rows[] = {
         {22000, false, 2.0f},  // before the first beat timer 2 runs from the song's start
         {22100, true, 3.0f},
@@ -270,25 +295,10 @@ TEST_F(Credits, DiscRingSnapsOutOnEveryBeat)
         {22600, true, 3.0f},   // every beat snaps it out again
     };
     const int rowCount = sizeof rows / sizeof rows[0];
-    std::vector<std::vector<float>> fbs;
-    Harness_SetClock(0, 1, 63);
-    int result = Harness_Run(Scene_Credits, [&](int frame) {
-        if (frame < 4) {   // through phases 1 to 4
-            SyncFlags[254] = 1;
-            Harness_SetClock(1000 * (frame + 1), 4, 0);
-            return;
-        }
-        if (frame > 4) fbs.push_back(Harness_EndFeedback());
-        int row = frame - 4;
-        if (row == rowCount) {
-            GL32_PostQuit();
-            return;
-        }
+    auto fbs = PhaseFiveFrames(rowCount, [&](int row) {
         if (rows[row].beat) SyncFlags[0] = 1;
         Harness_SetClock(rows[row].clock, 5);
-        Harness_BeginFeedback();
     });
-    EXPECT_EQ(result, 0);
     ASSERT_EQ(fbs.size(), (size_t)rowCount);
     for (int row = 0; row < rowCount; row++) {
         // The ring turns about (5.25, y), y falling one unit every 1981 ms.
@@ -311,24 +321,7 @@ TEST_F(Credits, LatticeFadesInFromOrderSeven)
         {5000, 6, 0}, {6000, 7, 0}, {8550, 7, 127}, {12000, 8, 255},
     };
     const int rowCount = sizeof rows / sizeof rows[0];
-    std::vector<std::vector<float>> fbs;
-    Harness_SetClock(0, 1, 63);
-    int result = Harness_Run(Scene_Credits, [&](int frame) {
-        if (frame < 4) {
-            SyncFlags[254] = 1;
-            Harness_SetClock(1000 * (frame + 1), 4, 0);
-            return;
-        }
-        if (frame > 4) fbs.push_back(Harness_EndFeedback());
-        int row = frame - 4;
-        if (row == rowCount) {
-            GL32_PostQuit();
-            return;
-        }
-        Harness_SetClock(rows[row].clock, rows[row].order);
-        Harness_BeginFeedback();
-    });
-    EXPECT_EQ(result, 0);
+    auto fbs = PhaseFiveFrames(rowCount, [&](int row) { Harness_SetClock(rows[row].clock, rows[row].order); });
     ASSERT_EQ(fbs.size(), (size_t)rowCount);
     for (int row = 0; row < rowCount; row++) {
         int lines = 0;
