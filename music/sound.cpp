@@ -53,6 +53,7 @@ void Mark(SndSong* s, int64_t frame, int order, int row)
     int pattern = Pattern(s, order);
     if (pattern < 0 || pattern >= (int)s->rowBase.size()) return;
     int cell = s->rowBase[pattern] + row;
+    if (row < 0 || cell + 1 >= (int)s->zxxFirst.size()) return;
     for (int i = s->zxxFirst[cell]; i < s->zxxFirst[cell + 1]; i++)
         s->events.Push(SndEvent{frame, s->zxxParams[i]});
 }

@@ -36,6 +36,8 @@ int Snd_GetTime(SndSong* song);      // ms since play, as heard
 int Snd_GetOrder(SndSong* song);
 int Snd_GetRow(SndSong* song);
 int Snd_SetOrder(SndSong* song, int order);
+// The callback runs on the sound thread or inside a query, with the song's
+// clock locked: it must not call back into the sound layer.
 void Snd_SetZxxCallback(SndSong* song, SndZxxCallback callback);
 
 // Stepped driver: renders exactly up to the given frame count since play,
