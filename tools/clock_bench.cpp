@@ -82,6 +82,21 @@ int main(int argc, char** argv)
         stairLo = std::min(stairLo, err);
         stairHi = std::max(stairHi, err);
     }
+    // Each buffer played evenly from the callback that asked for it to the next one.
+    double evenMax = 0, evenSum = 0;
+    int evenCount = 0;
+    c = 0;
+    for (const Poll& p : polls) {
+        while (c + 1 < Callbacks.size() && Callbacks[c + 1].counter <= p.counter) c++;
+        if (c + 1 >= Callbacks.size() || Callbacks[c].counter > p.counter) continue;
+        double span = (double)(Callbacks[c + 1].counter - Callbacks[c].counter);
+        double heard = (double)(Callbacks[c].total - buffer) +
+                       (double)(Callbacks[c + 1].total - Callbacks[c].total) * (p.counter - Callbacks[c].counter) / span;
+        double err = std::fabs((p.frame - heard) * 1000.0 / rate);
+        evenMax = std::max(evenMax, err);
+        evenSum += err;
+        evenCount++;
+    }
     // A straight line through (callback time, frames handed before it): the steady device clock.
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (size_t i = 0; i < Callbacks.size(); i++) {
@@ -109,6 +124,8 @@ int main(int argc, char** argv)
     std::printf("device pace: %.1f frames/s (%.3f%% of the rate), callback jitter up to %.2f ms\n", slope,
                 (slope / rate - 1) * 100, jitterMax);
     std::printf("clock minus handed-less-buffer: %.2f .. %.2f ms\n", stairLo, stairHi);
+    std::printf("clock against each buffer played evenly between callbacks: mean %.2f ms, max %.2f ms\n",
+                evenSum / std::max(evenCount, 1), evenMax);
     std::printf("clock minus steady line: mean %.2f ms, max %.2f ms\n", lineSum / std::max(counted, 1), lineMax);
     std::printf("steps backwards: %d; one query: %.2f us\n", backwards, queryTicks / freq / queries * 1e6);
     Snd_FreeSong(song);
