@@ -65,13 +65,15 @@ protected:
 
     std::string At(const std::string& name) const { return (dir / name).string(); }
 
-    Result Run(std::vector<std::string> args) const
+    // `path`, when given, replaces PATH for the tool (to hide ffmpeg).
+    Result Run(std::vector<std::string> args, const char* path = nullptr) const
     {
         args.insert(args.begin(), QUILLORY_BIN_DIR "/tools/quillory-capture");
         fs::path outPath = dir / ".stdout", errPath = dir / ".stderr";
         pid_t pid = fork();
         if (pid == 0) {
             if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(126);
+            if (path) setenv("PATH", path, 1);
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(&a[0]);
             argv.push_back(nullptr);
@@ -128,6 +130,7 @@ TEST_F(Capture, BadInputExitsTwoNamingTheProblemAndLeavesNoFile)
     const struct {
         std::vector<std::string> args;
         std::string message;
+        const char* path = nullptr;
     } cases[] = {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--size", "640"}, "malformed --size '640'"},
@@ -146,9 +149,10 @@ TEST_F(Capture, BadInputExitsTwoNamingTheProblemAndLeavesNoFile)
         // Found only once the window is open: the outputs made so far go again.
         {{"--size", "2000x1500", "--wav", At("a.wav"), "--at", "0", "--out", At("stills"), "--quit-at", "100"},
          "does not fit the headless display"},
+        {{"--wav", At("a.wav"), "--video", At("v.mp4")}, "cannot start ffmpeg", "/nonexistent"},
     };
     for (const auto& c : cases) {
-        Result r = Run(c.args);
+        Result r = Run(c.args, c.path);
         EXPECT_EQ(r.code, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << "expected '" << c.message << "' in: " << r.err;
         EXPECT_EQ(r.out, "") << c.message;
