@@ -130,6 +130,7 @@ int Video_Finish(const char* wavPath, std::string* error)
     bool ok = Finished(Encoder, error);
     Encoder = -1;
     if (ok) {
+        Output_Track(OutPath);   // overwritten from here on, so removed if muxing fails
         pid_t mux = Spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", TempDir + "/video.mp4", "-i",
                            wavPath, "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
                            "-movflags", "+faststart", "-f", "mp4", OutPath},
