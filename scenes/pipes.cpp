@@ -93,17 +93,12 @@ void FillCubes()
     }
 }
 
-void DeleteLists()
+int Leave(int result)
 {
     glDeleteLists(PlaneList, 1);
     glDeleteLists(GridList, 1);
     glDeleteLists(PipeList, 1);
     glDeleteLists(CubeList, 1);
-}
-
-int Leave(int result)
-{
-    DeleteLists();
     glPopAttrib();
     return result;
 }
