@@ -224,6 +224,18 @@ TEST_F(Music, TimerSlotsFollowTheSongTime)
     EXPECT_EQ(TimerSlots[3], 1000);
 }
 
+// Scene tests script the song; a jump still lands on row 0 of the order asked for.
+TEST_F(Music, ScriptedSongJumpsWhereAsked)
+{
+    ASSERT_EQ(Open(SND_DRIVER_SCRIPTED), 1);
+    Snd_Script(64500, 11, 5);
+    Play();
+    EXPECT_EQ(Music_SeekOrder(11, 0), 0);
+    EXPECT_EQ(Music_GetOrder(), 11);
+    EXPECT_EQ(Music_GetRow(), 0);
+    EXPECT_EQ(Music_GetTime(), 64500);
+}
+
 TEST(Sync, ParameterTakenModulo256)
 {
     const std::pair<int, int> cases[] = {{0, 0}, {0xFF, 255}, {0x100, 0}, {0x1FE, 254}, {-1, 255}, {0x7001, 1}};
