@@ -144,7 +144,8 @@ TEST_F(Capture, BadInputExitsTwoNamingTheProblemAndLeavesNoFile)
         {{"--at", "1000"}, "--at needs --out"},
         {{"--at", "5000", "--out", At("stills"), "--quit-at", "3000"}, "--at 5000 is not before --quit-at 3000"},
         {{"--wav", At("a.wav"), "--video", At("none/v.mp4")}, "cannot write '" + At("none/v.mp4") + "'"},
-        {{"--wav", At("file"), "--at", "0", "--out", At("file")}, "is not a directory"},
+        {{"--wav", At("file"), "--video", At("none/v.mp4")}, "cannot write '" + At("none/v.mp4") + "'"},
+        {{"--at", "0", "--out", At("file")}, "is not a directory"},
         {{"--wav", At("a.wav"), "--at", "0", "--out", At("file/stills")}, "cannot make directory"},
         // Found only once the window is open: the outputs made so far go again.
         {{"--size", "2000x1500", "--wav", At("a.wav"), "--at", "0", "--out", At("stills"), "--quit-at", "100"},
