@@ -277,6 +277,7 @@ TEST_P(StartFailure, ShowsTheBoxAndReleasesEverything)
     int ok = Open(f.driver, 1, 44100, f.data.empty() ? ModuleData : f.data.data(),
                   f.data.empty() ? (int)ModuleDataLength : (int)f.data.size());
     std::string err = ::testing::internal::GetCapturedStderr();
+    if (f.audio) unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(Snd_GetError(), f.code);
     EXPECT_NE(err.find(std::string("FSOUND error: ") + Music_ErrorText(f.code)), std::string::npos) << err;
