@@ -272,12 +272,15 @@ class StartFailure : public Music, public ::testing::WithParamInterface<Failure>
 TEST_P(StartFailure, ShowsTheBoxAndReleasesEverything)
 {
     const Failure& f = GetParam();
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = before ? before : "";
     if (f.audio) setenv("SDL_AUDIODRIVER", f.audio, 1);
     ::testing::internal::CaptureStderr();
     int ok = Open(f.driver, 1, 44100, f.data.empty() ? ModuleData : f.data.data(),
                   f.data.empty() ? (int)ModuleDataLength : (int)f.data.size());
     std::string err = ::testing::internal::GetCapturedStderr();
-    if (f.audio) unsetenv("SDL_AUDIODRIVER");
+    if (f.audio && before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    if (f.audio && !before) unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(Snd_GetError(), f.code);
     EXPECT_NE(err.find(std::string("FSOUND error: ") + Music_ErrorText(f.code)), std::string::npos) << err;
