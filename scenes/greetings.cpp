@@ -21,6 +21,8 @@ const char GreetingNames[28][20] = {
     "FENNIX",   "LINNETIX", "MOSSLAMP", "GLIMWEFT", "VORPLUNK", "AMBRIK",   "           ",
 };
 
+int GreetingFaces[3];
+
 void TorusMesh_Build(int M, int N, float majorRadius, float minorRadius, Vector3* vertices,
                      Vector3* normals, int sign)
 {
@@ -183,7 +185,6 @@ const int RingSegments = 32, TubeSegments = 16;
 Vector3 TorusVertices[(RingSegments + 1) * (TubeSegments + 1)];
 Vector3 TorusNormals[RingSegments * TubeSegments];
 
-int Selected[3];
 int Slot, Shown;   // the name being typed and how much of it shows
 
 void DrawIcosahedron(int e0)
@@ -200,9 +201,9 @@ void DrawIcosahedron(int e0)
     glScalef(3, 3, 3);
     glColor3ub(255, 255, 255);
 
-    // Selected faces flat white, the others lit.
+    // The glowing faces flat white, the others lit.
     for (int f = 0; f < IcoFaceCount; f++) {
-        if (f == Selected[0] || f == Selected[1] || f == Selected[2]) glDisable(GL_LIGHTING);
+        if (f == GreetingFaces[0] || f == GreetingFaces[1] || f == GreetingFaces[2]) glDisable(GL_LIGHTING);
         glBegin(GL_TRIANGLES);
         glNormal3f(IcoFaceNormals[f].x, IcoFaceNormals[f].y, IcoFaceNormals[f].z);
         for (int k = 0; k < 3; k++) {
@@ -234,7 +235,7 @@ void DrawIcosahedron(int e0)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4ub(230, 230, 255, 96);
-    for (int face : Selected) Ico_DrawFaceBeam(face);
+    for (int face : GreetingFaces) Ico_DrawFaceBeam(face);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
@@ -246,7 +247,7 @@ void SelectFaces()
 {
     if (Timer_Elapsed(1) <= 250) return;
     Timer_Start(1);
-    for (int& face : Selected)
+    for (int& face : GreetingFaces)
         if (Rand_Next() % 3 == 2) face = Rand_Next() % 20;
 }
 
@@ -336,9 +337,9 @@ int Scene_Greetings()
     Timer_Start(0);
     Timer_Start(1);
     Timer_Start(2);
-    Selected[0] = 0;
-    Selected[1] = 5;
-    Selected[2] = 3;
+    GreetingFaces[0] = 0;
+    GreetingFaces[1] = 5;
+    GreetingFaces[2] = 3;
     Slot = Shown = 0;
     Greetings_OpenFrameStore();
 

@@ -3,6 +3,7 @@
 #include "toolkit/vector.h"
 
 extern const char GreetingNames[28][20];   // slot 27: blanks only
+extern int GreetingFaces[3];               // the glowing faces, 0 to 19
 
 // vertices: (M+1)*(N+1), vertex (i, j) at i*(N+1) + j; normals: M*N, at i*N + j.
 // sign -1 turns the quads' front sides to the inside of the tube.
