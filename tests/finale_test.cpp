@@ -25,25 +25,17 @@ protected:
 
 int Byte(float c) { return (int)std::lround(c * 255); }
 
-// The largest colour component of the whole 64 x 48 frame.
-int Brightest()
+// The smallest and largest colour components of the whole 64 x 48 frame.
+void Extremes(int* least, int* most)
 {
     std::vector<GLubyte> px(64 * 48 * 4);
     glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    int most = 0;
-    for (size_t i = 0; i < px.size(); i++)
-        if (i % 4 != 3) most = std::max(most, (int)px[i]);
-    return most;
-}
-
-int Darkest()
-{
-    std::vector<GLubyte> px(64 * 48 * 4);
-    glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    int least = 255;
-    for (size_t i = 0; i < px.size(); i++)
-        if (i % 4 != 3) least = std::min(least, (int)px[i]);
-    return least;
+    *least = 255, *most = 0;
+    for (size_t i = 0; i < px.size(); i++) {
+        if (i % 4 == 3) continue;
+        *least = std::min(*least, (int)px[i]);
+        *most = std::max(*most, (int)px[i]);
+    }
 }
 
 }  // namespace
@@ -143,7 +135,7 @@ TEST_F(Finale, FadesInThenUnveilsTheTitleThenFadesToBlack)
     int result = Harness_Run(Scene_Finale, [&](int frame) {
         count = frame + 1;
         if (frame >= 1 && frame <= 6) frames[frame] = Frame_Primitives(Harness_EndFeedback());
-        else brightest[frame] = Brightest(), darkest[frame] = Darkest();
+        else Extremes(&darkest[frame], &brightest[frame]);
         Harness_SetClock(script[frame].time, script[frame].order, script[frame].row);
         if (frame <= 5) Harness_BeginFeedback();
     });
