@@ -128,12 +128,13 @@ void Greetings_KeepFrame()
     glPushAttrib(GL_TEXTURE_BIT);
     glBindTexture(GL_TEXTURE_2D, StoreTexture);
     if (view[2] > StoreTexWidth || view[3] > StoreTexHeight) {
-        // A new or larger window: the only allocation, never per frame.
+        // A new or larger window: the only allocation, never per frame. RGBA
+        // matches the colour buffer, the quickest copy and draw on Mesa.
         StoreTexWidth = PowerOfTwo(view[2]);
         StoreTexHeight = PowerOfTwo(view[3]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, StoreTexWidth, StoreTexHeight, 0, GL_RGB,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, StoreTexWidth, StoreTexHeight, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
     }
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, view[0], view[1], view[2], view[3]);
