@@ -53,10 +53,9 @@ check "no display" "standard output" "$(cat "$OUT")" ""
 
 # Cancel and the close box: exit code 0 and no window ever opens.
 for how in click:cancel close; do
-    "$DEMO" >"$OUT" 2>"$ERR" &
-    pid=$!
-    dialog=$(wait_window "Quillory - Setup")
-    dialog_do "$dialog" "$how"
+    launch "$OUT" "$ERR" "$DEMO" || continue
+    pid=$PID
+    dialog_do "$DIALOG" "$how"
     seen=
     for _ in $(seq 20); do
         [ -n "$(find_window Quillory)" ] && seen=yes
@@ -70,10 +69,9 @@ done
 
 for entry in "${CASES[@]}"; do
     IFS='|' read -r name actions boxText expected ending <<<"$entry"
-    "$DEMO" >"$OUT" 2>"$ERR" &
-    pid=$!
-    dialog=$(wait_window "Quillory - Setup")
-    for action in $actions; do dialog_do "$dialog" "$action"; done
+    launch "$OUT" "$ERR" "$DEMO" || continue
+    pid=$PID
+    for action in $actions; do dialog_do "$DIALOG" "$action"; done
 
     if [ "$boxText" != - ]; then
         # The box comes before the window and holds the start-up until it

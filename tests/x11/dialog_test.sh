@@ -6,6 +6,7 @@
 DRIVER=$1
 X11_CLOSE=$2
 UNTOUCHED="0 -7 -7 -7 -7 -7"
+OUT=$(mktemp)
 
 # name | actions | what the driver prints
 CASES=(
@@ -30,15 +31,9 @@ CASES=(
 start_x
 for entry in "${CASES[@]}"; do
     IFS='|' read -r name actions expected <<<"$entry"
-    out=$(mktemp)
-    "$DRIVER" >"$out" 2>/dev/null &
-    pid=$!
-    dialog=$(wait_window "Quillory - Setup")
-    if [ -z "$dialog" ]; then
-        check "$name" "dialog shown" "no" "yes"
-        kill "$pid" 2>/dev/null
-        continue
-    fi
+    launch "$OUT" /dev/null "$DRIVER" || continue
+    dialog=$DIALOG
+    pid=$PID
     # Shown with the template's size, centred on the 1024x768 screen.
     check "$name" "geometry" "$(geometry "$dialog")" "388 261 248 245"
     for action in $actions; do
@@ -52,7 +47,7 @@ for entry in "${CASES[@]}"; do
     wait_exit "$pid"
     check "$name" "driver exit" "$EXIT_CODE" "0"
     [ "$EXIT_CODE" = running ] && kill "$pid"
-    check "$name" "record" "$(cat "$out")" "$expected"
-    rm -f "$out"
+    check "$name" "record" "$(cat "$OUT")" "$expected"
 done
+rm -f "$OUT"
 finish

@@ -32,13 +32,11 @@ start_wm
 OUT=$(mktemp)
 
 for how in alt+F4 close-box; do
-    "$DRIVER" >"$OUT" 2>/dev/null &
-    pid=$!
-    dialog=$(wait_window "Quillory - Setup")
+    launch "$OUT" /dev/null "$DRIVER" || continue
     sleep 0.3
-    check "dialog, $how" "framed" "$(xprop -id "$dialog" _NET_FRAME_EXTENTS | grep -c =)" "1"
-    end "$dialog" "$how"
-    wait_exit "$pid"
+    check "dialog, $how" "framed" "$(xprop -id "$DIALOG" _NET_FRAME_EXTENTS | grep -c =)" "1"
+    end "$DIALOG" "$how"
+    wait_exit "$PID"
     check "dialog, $how" "driver exit" "$EXIT_CODE" "0"
     check "dialog, $how" "record" "$(cat "$OUT")" "$UNTOUCHED"
 done
@@ -53,10 +51,9 @@ CASES=(
 for entry in "${CASES[@]}"; do
     IFS='|' read -r name actions size expectedFrame how <<<"$entry"
     name="$name, $how"
-    "$DEMO" >/dev/null 2>"$OUT" &
-    pid=$!
-    dialog=$(wait_window "Quillory - Setup")
-    for action in $actions; do dialog_do "$dialog" "$action"; done
+    launch /dev/null "$OUT" "$DEMO" || continue
+    pid=$PID
+    for action in $actions; do dialog_do "$DIALOG" "$action"; done
     window=$(wait_window Quillory 300)
     sleep 1
     read -r _ _ w h <<<"$(geometry "$window")"

@@ -65,6 +65,36 @@ wait_window() {
     return 1
 }
 
+# launch OUT ERR PROGRAM: starts PROGRAM (standard output to OUT, error to
+# ERR), waits for its setup dialog and sets PID and DIALOG (empty if none
+# came: then it counts as a failure, the program is stopped and the result
+# is 1). Xvfb here now and then resets a connection that is opened just
+# after another client left (a few in a hundred under load): the program
+# starts a moment after the last client, and one that ended saying it
+# could not open the display is started once more, with a note.
+launch() {
+    for attempt in 1 2; do
+        sleep 0.3
+        "$3" >"$1" 2>"$2" &
+        PID=$!
+        DIALOG=
+        for _ in $(seq 150); do
+            DIALOG=$(find_window "Quillory - Setup")
+            [ -n "$DIALOG" ] && return 0
+            kill -0 "$PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        wait_exit "$PID" 1
+        grep -qs -e "^-1 " "$1" && { echo "note: display not opened, started again"; continue; }
+        grep -qs -e "no display could be opened" "$2" && { echo "note: display not opened, started again"; continue; }
+        break
+    done
+    FAILED=$((FAILED + 1))
+    echo "FAIL: $3 showed no setup dialog"
+    kill "$PID" 2>/dev/null
+    return 1
+}
+
 # geometry ID: "X Y WIDTH HEIGHT" of the window on the screen.
 geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
