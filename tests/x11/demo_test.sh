@@ -1,7 +1,8 @@
 #!/bin/bash
 # The demo in a real X server: the choice made in the dialog gives the
 # window (size, place, fullscreen, the refused-mode box), and the running
-# demo quits on Escape or a close request with exit code 0, promptly.
+# demo quits on Escape, a close request or SIGTERM with exit code 0,
+# promptly, and removes its window.
 # Usage: demo_test.sh QUILLORY X11_CLOSE SHOW_BOX
 . "$(dirname "$0")/xsession.sh"
 DEMO=$1
@@ -33,7 +34,7 @@ check_box_text() {   # check_box_text CASE FILE TEXT
 CASES=(
     "defaults|key:Return|-|192 144 640 480|other-keys escape"
     "close request|key:Return|-|192 144 640 480|close"
-    "320x240, music off|pick:video:1 key:alt+m key:Return|-|352 264 320 240|escape"
+    "320x240, music off|pick:video:1 key:alt+m key:Return|-|352 264 320 240|terminate"
     "8kHz|pick:rate:0 key:Return|-|192 144 640 480|close"
     "larger than the desktop|pick:video:8 key:Return|-|0 0 1024 768|escape"
     "fullscreen, the desktop's mode|pick:video:6 key:alt+f key:Return|-|0 0 1024 768|other-keys close"
@@ -61,8 +62,7 @@ for how in click:cancel close; do
         [ -n "$(find_window Quillory)" ] && seen=yes
         sleep 0.1
     done
-    wait_exit "$pid"
-    check "$how" "exit code" "$EXIT_CODE" "0"
+    expect_exit "$how" "$pid"
     check "$how" "demo window seen" "$seen" ""
     check "$how" "output" "$(cat "$OUT" "$ERR")" ""
 done
@@ -94,15 +94,17 @@ for entry in "${CASES[@]}"; do
             keys "$window" a space Return Tab F1 alt+F4 ctrl+q
             sleep 1
             check "$name" "after other keys" "$(kill -0 "$pid" 2>/dev/null && echo running)" "running" ;;
-        escape | close)
+        escape | close | terminate)
             start=$(date +%s%N)
-            if [ "$end" = escape ]; then keys "$window" Escape; else "$X11_CLOSE" "$window"; fi
-            wait_exit "$pid" 30
-            echo "$name: $end ended the demo in $((($(date +%s%N) - start) / 1000000)) ms"
-            check "$name" "exit code after $end" "$EXIT_CODE" "0" ;;
+            case $end in
+            escape) keys "$window" Escape ;;
+            close) "$X11_CLOSE" "$window" ;;
+            terminate) kill -TERM "$pid" ;;   # as from a terminal or a session ending
+            esac
+            expect_exit "$name, $end" "$pid" 30
+            echo "$name: $end ended the demo in $((($(date +%s%N) - start) / 1000000)) ms" ;;
         esac
     done
-    [ "$EXIT_CODE" = running ] && kill "$pid"
     check "$name" "window left open" "$(find_window Quillory)" ""
     check "$name" "standard error" "$(cat "$ERR")" ""
 

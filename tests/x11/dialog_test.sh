@@ -44,9 +44,7 @@ for entry in "${CASES[@]}"; do
             dialog_do "$dialog" "$action"
         fi
     done
-    wait_exit "$pid"
-    check "$name" "driver exit" "$EXIT_CODE" "0"
-    [ "$EXIT_CODE" = running ] && kill "$pid"
+    expect_exit "$name" "$pid"
     check "$name" "record" "$(cat "$OUT")" "$expected"
 done
 rm -f "$OUT"

@@ -36,8 +36,7 @@ for how in alt+F4 close-box; do
     sleep 0.3
     check "dialog, $how" "framed" "$(xprop -id "$DIALOG" _NET_FRAME_EXTENTS | grep -c =)" "1"
     end "$DIALOG" "$how"
-    wait_exit "$PID"
-    check "dialog, $how" "driver exit" "$EXIT_CODE" "0"
+    expect_exit "dialog, $how" "$PID"
     check "dialog, $how" "record" "$(cat "$OUT")" "$UNTOUCHED"
 done
 
@@ -61,10 +60,8 @@ for entry in "${CASES[@]}"; do
     [ "$expectedFrame" != - ] && check "$name" "frame" "$(frame "$window")" "$expectedFrame"
     start=$(date +%s%N)
     end "$window" "$how"
-    wait_exit "$pid" 30
+    expect_exit "$name" "$pid" 30
     echo "$name: ended the demo in $((($(date +%s%N) - start) / 1000000)) ms"
-    check "$name" "exit code" "$EXIT_CODE" "0"
-    [ "$EXIT_CODE" = running ] && kill "$pid"
     check "$name" "standard error" "$(cat "$OUT")" ""
 done
 rm -f "$OUT"

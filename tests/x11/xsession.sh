@@ -160,6 +160,14 @@ dialog_do() {
     esac
 }
 
+# expect_exit CASE PID [TENTHS]: the process ends in time (5 s by default)
+# with exit code 0; one still running is stopped.
+expect_exit() {
+    wait_exit "$2" "${3:-50}"
+    check "$1" "exit code" "$EXIT_CODE" "0"
+    [ "$EXIT_CODE" = running ] && kill "$2"
+}
+
 check() {   # check CASE WHAT GOT EXPECTED
     if [ "$3" = "$4" ]; then
         PASSED=$((PASSED + 1))
