@@ -104,7 +104,7 @@ TEST(WordMorphTexts, LadderOfSevenLetterWordsEndsInTheGroupName)
 TEST_F(WordMorphDrawing, WordIsCentredAndAsWideAsItsGlyphAdvances)
 {
     const struct { int index; float scale; int shown; } cases[] = {
-        {0, 1.0f, 0}, {3, 2.5f, 3}, {7, 0.5f, 7}, {8, 1.0f, 7}, {100, 2.0f, 7},
+        {0, 1.0f, 0}, {3, 2.5f, 3}, {7, 0.5f, 7}, {8, 1.0f, 7}, {100, 2.0f, 7}, {-1, 1.0f, 0},
     };
     Feedback_ObjectView(16);
     for (const auto& c : cases) {
