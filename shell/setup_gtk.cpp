@@ -125,7 +125,8 @@ GtkWidget* Button(const char* mnemonic, int id)
     return button;
 }
 
-GtkWidget* Setup_Build(const char* caption)
+// Builds the dialog and shows it, Go! focused.
+GtkWidget* Setup_Open(const char* caption)
 {
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, SetupCss, -1, nullptr);
@@ -198,7 +199,7 @@ int Setup_Show(const char* caption, SetupChoice* choice)
 
     Dialog = SetupDialog();
     Dialog.choice = choice;
-    GtkWidget* window = Setup_Build(caption);
+    GtkWidget* window = Setup_Open(caption);
     gtk_main();
 
     // Take the dialog off the screen before anything else opens.
