@@ -120,7 +120,7 @@ wait_exit() {
     EXIT_CODE=running
     EXIT_TENTHS=0
     while [ "$EXIT_TENTHS" -lt "${2:-50}" ]; do
-        if ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1")" = Z ]; then
+        if ! kill -0 "$1" 2>/dev/null || [ "$(cut -d" " -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; then
             wait "$1"
             EXIT_CODE=$?
             return
