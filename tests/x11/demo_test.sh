@@ -11,8 +11,10 @@ SHOW_BOX=$3
 OUT=$(mktemp)
 ERR=$(mktemp)
 
-# box_pixels WINDOW FILE: the window's pixels, raw.
+# box_pixels WINDOW FILE: the window's pixels, raw, with the pointer away
+# from it (its button lights up under the pointer).
 box_pixels() {
+    xdotool mousemove --sync 1 1 2>/dev/null
     import -window "$1" "rgb:$2" 2>/dev/null
 }
 
