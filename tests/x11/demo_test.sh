@@ -69,6 +69,21 @@ for how in click:cancel close; do
     check "$how" "output" "$(cat "$OUT" "$ERR")" ""
 done
 
+# Sound start-up failing after the switch to fullscreen: its box comes over
+# the fullscreen window, then everything is released and the start-up
+# failure's exit code (1) ends the program.
+name="sound fails after fullscreen"
+SDL_AUDIODRIVER=none-such launch "$OUT" "$ERR" "$DEMO" && {
+    for action in pick:video:6 key:alt+f key:Return; do dialog_do "$DIALOG" "$action"; done
+    box=$(wait_window "FSOUND error" 300)
+    check "$name" "box shown" "$([ -n "$box" ] && echo yes)" "yes"
+    check "$name" "window under the box" "$(geometry "$(find_window Quillory)")" "0 0 1024 768"
+    keys "$box" Return
+    wait_exit "$PID"
+    check "$name" "exit code" "$EXIT_CODE" "1"
+    check "$name" "window left open" "$(find_window Quillory)" ""
+}
+
 for entry in "${CASES[@]}"; do
     IFS='|' read -r name actions boxText expected ending <<<"$entry"
     launch "$OUT" "$ERR" "$DEMO" || continue
