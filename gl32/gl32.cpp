@@ -147,7 +147,9 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
     SDL_GL_SetSwapInterval(1);
 
     SDL_ShowWindow(window);
-    if (!GL32.fullscreen) ClampToDesktop(window, width, height);
+    // A headless display has no desktop for a window to fit: the capture
+    // tool renders at any size.
+    if (!GL32.fullscreen && !Headless()) ClampToDesktop(window, width, height);
     SDL_RaiseWindow(window);
     SDL_DisableScreenSaver();
     if (GL32.fullscreen) SDL_ShowCursor(SDL_DISABLE);

@@ -147,9 +147,6 @@ TEST_F(Capture, BadInputExitsTwoNamingTheProblemAndLeavesNoFile)
         {{"--wav", At("file"), "--video", At("none/v.mp4")}, "cannot write '" + At("none/v.mp4") + "'"},
         {{"--at", "0", "--out", At("file")}, "is not a directory"},
         {{"--wav", At("a.wav"), "--at", "0", "--out", At("file/stills")}, "cannot make directory"},
-        // Found only once the window is open: the outputs made so far go again.
-        {{"--size", "2000x1500", "--wav", At("a.wav"), "--at", "0", "--out", At("stills"), "--quit-at", "100"},
-         "does not fit the headless display"},
         {{"--wav", At("a.wav"), "--video", At("v.mp4")}, "cannot start ffmpeg", "/nonexistent"},
     };
     for (const auto& c : cases) {
@@ -217,6 +214,15 @@ TEST_F(Capture, StillIsTheFrameTheDemoDrawsAtThatSongTime)
         mirrored = mirrored && std::memcmp(gl, &Reference[y * stride], stride) == 0;
     }
     EXPECT_FALSE(mirrored) << "the frame must tell top from bottom";
+}
+
+TEST_F(Capture, FramesLargerThanTheHeadlessDisplayKeepTheirSize)
+{
+    // The offscreen display is 1024x768; a capture has no desktop to fit.
+    Result r = Run({"--size", "1280x1024", "--at", "0", "--out", At("stills"), "--quit-at", "100"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string size = Command("identify -format '%wx%h' '" + At("stills/0.png") + "'");
+    EXPECT_EQ(size, "1280x1024");
 }
 
 TEST_F(Capture, QuitAtEndsTheRunningSceneWithZeroAndShutsDown)
