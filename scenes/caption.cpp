@@ -1,4 +1,5 @@
 #include "scenes/caption.h"
+#include "scenes/picture.h"
 
 #include <GL/gl.h>
 #include "music/music.h"
@@ -40,12 +41,7 @@ void Caption_Draw(const Caption& caption)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     TexFrame.Bind();
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 0); glVertex2f(10, 2);
-    glTexCoord2f(0, 0); glVertex2f(-10, 2);
-    glTexCoord2f(0, 1); glVertex2f(-10, -2);
-    glTexCoord2f(1, 1); glVertex2f(10, -2);
-    glEnd();
+    Picture_Quad(0, 0, 10, 2);
     glTranslatef(-9.1f, 0.7f, 0);
     Text_Draw(LyricSlots[caption.index - 2], 256);
     glTranslatef(0, -1.2f, 0);
