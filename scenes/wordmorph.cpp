@@ -47,19 +47,22 @@ void Morph_BuildSphereList(unsigned int list)
     glEndList();
 }
 
-static float Wave(double (*f)(double), float angle)
+static float Wave(double (*f)(double), double angle)
 {
-    return (float)(2 * f((double)angle));
+    return (float)(2 * f(angle));
 }
 
+// The angles are formed in double from t and the float constants; only a is
+// kept as a float.
 void Morph_DrawSpheres(unsigned int list, float scale, float t)
 {
-    float a = (float)(t * 0.005);
+    double d = t;
+    float a = (float)(d * 0.005f);
     const float at[3][3] = {
-        {Wave(std::sin, t * 0.01f), Wave(std::sin, a), Wave(std::cos, t * 0.008333334f)},
-        {Wave(std::cos, t * 0.0045454544f), Wave(std::sin, t * 0.006666667f),
-         Wave(std::cos, t * 0.0055555557f)},
-        {Wave(std::sin, t * 0.006666667f), Wave(std::cos, a), Wave(std::cos, t * 0.008333334f)},
+        {Wave(std::sin, d * 0.01f), Wave(std::sin, a), Wave(std::cos, d * 0.008333334f)},
+        {Wave(std::cos, d * 0.0045454544f), Wave(std::sin, d * 0.006666667f),
+         Wave(std::cos, d * 0.0055555557f)},
+        {Wave(std::sin, d * 0.006666667f), Wave(std::cos, a), Wave(std::cos, d * 0.008333334f)},
     };
     glPushMatrix();
     glScalef(scale, scale, scale);

@@ -152,14 +152,18 @@ TEST_F(WordMorphDrawing, SphereListFillsThenOutlinesAllGeodesicTriangles)
 
 TEST_F(WordMorphDrawing, SpheresFollowTheirThreePathsScaledAsAWhole)
 {
+    // The angles: t times the float constants, formed in double; only a is
+    // rounded to a float. Late in the song a float product would move sphere
+    // 1 by about 1e-4.
     auto at = [](double t) {
-        double a = t / 200;
+        double a = (float)(t * 0.005f);
         return std::vector<double>{
-            2 * std::sin(t / 100), 2 * std::sin(a), 2 * std::cos(t / 120),
-            2 * std::cos(t / 220), 2 * std::sin(t / 150), 2 * std::cos(t / 180),
-            2 * std::sin(t / 150), 2 * std::cos(a), 2 * std::cos(t / 120)};
+            2 * std::sin(t * 0.01f), 2 * std::sin(a), 2 * std::cos(t * 0.008333334f),
+            2 * std::cos(t * 0.0045454544f), 2 * std::sin(t * 0.006666667f), 2 * std::cos(t * 0.0055555557f),
+            2 * std::sin(t * 0.006666667f), 2 * std::cos(a), 2 * std::cos(t * 0.008333334f)};
     };
-    const struct { float t, scale; } cases[] = {{0, 1}, {0, 3}, {1000, 1}, {61234.5f, 2.5f}};
+    const struct { float t, scale; } cases[] = {
+        {0, 1}, {0, 3}, {1000, 1}, {61234.5f, 2.5f}, {110579, 1}, {119999.5f, 3}};
     GLuint list = glGenLists(1);
     Morph_BuildSphereList(list);
     Feedback_ObjectView(32);
@@ -170,9 +174,9 @@ TEST_F(WordMorphDrawing, SpheresFollowTheirThreePathsScaledAsAWhole)
         for (int s = 0; s < 3; s++) {
             const FeedbackVertex& v = prims[s * 720].v[0];
             const Vector3& g = GeoVertices[0];
-            EXPECT_NEAR(v.x, (g.x + p[3 * s]) * c.scale, 1e-3) << "sphere " << s + 1 << " t " << c.t;
-            EXPECT_NEAR(v.y, (g.y + p[3 * s + 1]) * c.scale, 1e-3) << "sphere " << s + 1 << " t " << c.t;
-            EXPECT_NEAR(v.z, (g.z + p[3 * s + 2]) * c.scale, 1e-3) << "sphere " << s + 1 << " t " << c.t;
+            EXPECT_NEAR(v.x, (g.x + p[3 * s]) * c.scale, 3e-5) << "sphere " << s + 1 << " t " << c.t;
+            EXPECT_NEAR(v.y, (g.y + p[3 * s + 1]) * c.scale, 3e-5) << "sphere " << s + 1 << " t " << c.t;
+            EXPECT_NEAR(v.z, (g.z + p[3 * s + 2]) * c.scale, 3e-5) << "sphere " << s + 1 << " t " << c.t;
         }
     }
     GLint depth = -1;
