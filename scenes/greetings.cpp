@@ -26,15 +26,16 @@ int GreetingFaces[3];
 void TorusMesh_Build(int M, int N, float majorRadius, float minorRadius, Vector3* vertices,
                      Vector3* normals, int sign)
 {
-    const float turn = 6.283184f;   // a hair under 2 pi: the seams nearly meet
+    // A hair under 2 pi: the seams nearly meet. Angles and ring radius are
+    // formed in double; only the vertices are stored as floats.
+    const float turn = 6.283184f;
     for (int i = 0; i <= M; i++) {
-        float theta = i * turn / M;
+        double theta = i * (double)turn / M;
         for (int j = 0; j <= N; j++) {
-            float phi = j * turn / N;
-            float ring = majorRadius + minorRadius * (float)std::cos((double)phi);
-            Vec3_Set(&vertices[i * (N + 1) + j], (float)std::cos((double)theta) * ring,
-                     (float)std::sin((double)theta) * ring,
-                     minorRadius * (float)std::sin((double)phi));
+            double phi = j * (double)turn / N;
+            double ring = majorRadius + minorRadius * std::cos(phi);
+            Vec3_Set(&vertices[i * (N + 1) + j], (float)(std::cos(theta) * ring),
+                     (float)(std::sin(theta) * ring), (float)(minorRadius * std::sin(phi)));
         }
     }
     for (int i = 0; i < M; i++) {

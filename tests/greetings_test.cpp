@@ -105,6 +105,11 @@ TEST(GreetingsTorus, InsideOutMeshOnTheRingAroundZ)
                 EXPECT_NEAR(std::hypot(p.x, p.y), 16 + 8 * std::cos(phi), 1e-4) << i << "," << j;
                 EXPECT_NEAR(p.z, 8 * std::sin(phi), 1e-4) << i << "," << j;
                 EXPECT_NEAR(std::atan2(p.y, p.x), std::remainder(theta, 2 * M_PI), 1e-4) << i << "," << j;
+                // Angles and ring radius in double, each coordinate rounded once.
+                double turn = 6.283184f, th = i * turn / M, ph = j * turn / N, ring = 16 + 8 * std::cos(ph);
+                EXPECT_EQ(p.x, (float)(std::cos(th) * ring)) << i << "," << j;
+                EXPECT_EQ(p.y, (float)(std::sin(th) * ring)) << i << "," << j;
+                EXPECT_EQ(p.z, (float)(8 * std::sin(ph))) << i << "," << j;
             }
         }
         // The seams almost meet: the angle is a hair under a full turn.
