@@ -119,7 +119,8 @@ void DrawFrame()
     float spin = T * 0.1f;
     for (const TunnelTetra& t : TunnelTetras) {
         glPushMatrix();
-        glTranslatef(0, 0, (float)-std::fmod((double)(T / t.speed + t.start), 384.0));
+        // Distance formed in double: past 32768 a float sum drops the fraction.
+        glTranslatef(0, 0, (float)-std::fmod((double)T / t.speed + t.start, 384.0));
         glRotatef(spin + t.rotX, 1, 0, 0);
         glRotatef(spin + t.rotY, 0, 1, 0);
         glRotatef(spin + t.rotZ, 0, 0, 1);

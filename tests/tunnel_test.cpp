@@ -127,3 +127,85 @@ TEST_F(Tunnel, EndsAtOrderTwentyTwoOrOnQuitWithItsListsDeleted)
         EXPECT_EQ(RandState, state) << c.way;
     }
 }
+
+namespace {
+
+// The tetrahedron outlines of one frame: the only lines in (128, 160, 192).
+std::vector<FeedbackPrimitive> TetraOutlines(const std::vector<FeedbackPrimitive>& prims)
+{
+    std::vector<FeedbackPrimitive> out;
+    for (const auto& p : Frame_Only(prims, GL_LINE_TOKEN))
+        if (std::lround(p.v[0].color[0] * 255) == 128 && std::lround(p.v[0].color[2] * 255) == 192) out.push_back(p);
+    return out;
+}
+
+}  // namespace
+
+// The tetrahedra drawn at scene time 0 (camera on key 0) against the same
+// outlines placed from the generator's draws: distance T / speed + start
+// wrapped at 384, formed in double, so a sum past 32768 keeps its fraction.
+TEST_F(Tunnel, TetrahedraDriftFromTheirDrawsAtTheirSpeed)
+{
+    const int now = SceneStart + 5003;
+    const float T = (float)now;
+    struct { float rotX, rotY, rotZ, start, speed; } tetras[33];
+    RandState = 12345;
+    uint32_t state = RandState;
+    auto next = [&] {
+        state = state * 214013u + 2531011u;
+        return (int)((state >> 16) & 0x7FFF);
+    };
+    int coarse = 0;   // tetrahedra whose distance a float sum would round off
+    for (auto& t : tetras) {
+        t.rotX = (float)(next() % 360);
+        t.rotY = (float)(next() % 360);
+        t.rotZ = (float)(next() % 360);
+        t.start = (float)next();
+        t.speed = (float)(next() % 180 + 20);
+        coarse += std::fabs((double)(T / t.speed + t.start) - ((double)T / t.speed + t.start)) > 1e-3;
+    }
+    ASSERT_GT(coarse, 0) << "the fixture must tell the two sums apart";
+
+    std::vector<float> fb;
+    Harness_SetClock(now, 20);
+    int result = Harness_Run(Scene_Tunnel, [&](int frame) {
+        if (frame == 0) Harness_BeginFeedback();
+        else {
+            fb = Harness_EndFeedback();
+            GL32_PostQuit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    auto got = TetraOutlines(Frame_Primitives(fb));
+
+    GLuint list = glGenLists(1);
+    Tetra_BuildList(list);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5, 0, 10, 5, 0, -1000, 0, 1, 0);
+    const float spin = T * 0.1f;
+    auto want = TetraOutlines(Feedback_Capture([&] {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glColor4ub(128, 160, 192, 255);
+        for (const auto& t : tetras) {
+            glPushMatrix();
+            glTranslatef(0, 0, (float)-std::fmod((double)T / t.speed + t.start, 384.0));
+            glRotatef(spin + t.rotX, 1, 0, 0);
+            glRotatef(spin + t.rotY, 0, 1, 0);
+            glRotatef(spin + t.rotZ, 0, 0, 1);
+            glCallList(list);
+            glPopMatrix();
+        }
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }));
+    glDeleteLists(list, 1);
+
+    ASSERT_GT(want.size(), 0u);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++)
+        for (int k = 0; k < 2; k++) {
+            EXPECT_NEAR(got[i].v[k].x, want[i].v[k].x, 1e-5) << "line " << i;
+            EXPECT_NEAR(got[i].v[k].y, want[i].v[k].y, 1e-5) << "line " << i;
+            EXPECT_NEAR(got[i].v[k].z, want[i].v[k].z, 1e-7) << "line " << i;
+        }
+}
