@@ -143,7 +143,7 @@ void Pipes_DrawWorld()
     for (const FlyingCube& c : Cubes) {
         glPushMatrix();
         Vector3 p;
-        Pipes_PathPoint(tf / c.period + c.start, &p);
+        Pipes_PathPoint((float)((double)tf / c.period + c.start), &p);   // rounded once
         glTranslatef(p.x, p.y, p.z);
         glRotatef(ax + c.angleX, 1, 0, 0);
         glRotatef(ay + c.angleY, 0, 1, 0);

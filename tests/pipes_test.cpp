@@ -270,3 +270,88 @@ TEST_F(Pipes, QuitInEitherPhaseDeletesTheLists)
         EXPECT_EQ(modes[0], GL_FILL) << c.phase;
     }
 }
+
+namespace {
+
+// The flying cubes' outlines: the only lines in (230, 240, 255).
+std::vector<FeedbackPrimitive> CubeOutlines(const std::vector<FeedbackPrimitive>& prims)
+{
+    std::vector<FeedbackPrimitive> out;
+    for (const auto& p : Frame_Only(prims, GL_LINE_TOKEN))
+        if (std::lround(p.v[0].color[0] * 255) == 230) out.push_back(p);
+    return out;
+}
+
+}  // namespace
+
+// The cubes of the first frame (camera on key 0) against the same outlines
+// placed from the generator's draws: the path parameter tf / period + start
+// is rounded to a float once, not after the division as well.
+TEST_F(Pipes, CubesFlyAlongThePathFromTheirDraws)
+{
+    const int now = SceneStart + 777;
+    const float tf = (float)now;
+    struct { float start, period, angleX, angleY, angleZ; } cubes[66];
+    const uint32_t before = LcgAfter(5249, 400);
+    RandState = before;
+    uint32_t state = before;
+    auto next = [&] {
+        state = state * 214013u + 2531011u;
+        return (int)((state >> 16) & 0x7FFF);
+    };
+    int rounded = 0;   // cubes whose parameter a float division would move
+    for (auto& c : cubes) {
+        c.start = (float)(next() * (double)0.001f);
+        c.period = (float)(next() % 3000 + 1000);
+        c.angleX = (float)(next() % 360);
+        c.angleY = (float)(next() % 360);
+        c.angleZ = (float)(next() % 360);
+        rounded += (float)(tf / c.period + c.start) != (float)((double)tf / c.period + c.start);
+    }
+    ASSERT_GT(rounded, 0) << "the fixture must tell the two roundings apart";
+
+    std::vector<float> fb;
+    Harness_SetClock(now, 12);
+    int result = Harness_Run(Scene_Pipes, [&](int frame) {
+        if (frame == 0) Harness_BeginFeedback();
+        else {
+            fb = Harness_EndFeedback();
+            GL32_PostQuit();
+        }
+    });
+    EXPECT_EQ(result, 0);
+    auto got = CubeOutlines(Frame_Primitives(fb));
+
+    GLuint list = glGenLists(1);
+    Pipes_BuildCubeList(list);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(80, 80, 120, 0, 0, 0, 0, 1, 0);
+    const float ax = tf * 0.033333335f, ay = tf * 0.05f, az = tf * 0.1f;
+    auto want = CubeOutlines(Feedback_Capture([&] {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glColor4ub(230, 240, 255, 128);
+        for (const auto& c : cubes) {
+            glPushMatrix();
+            Vector3 p;
+            Pipes_PathPoint((float)((double)tf / c.period + c.start), &p);
+            glTranslatef(p.x, p.y, p.z);
+            glRotatef(ax + c.angleX, 1, 0, 0);
+            glRotatef(ay + c.angleY, 0, 1, 0);
+            glRotatef(az + c.angleZ, 0, 0, 1);
+            glCallList(list);
+            glPopMatrix();
+        }
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }));
+    glDeleteLists(list, 1);
+
+    EXPECT_EQ(want.size(), 66u * 6 * 4) << "every cube in view, six outlined faces";
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++)
+        for (int k = 0; k < 2; k++) {
+            EXPECT_NEAR(got[i].v[k].x, want[i].v[k].x, 1e-6) << "line " << i;
+            EXPECT_NEAR(got[i].v[k].y, want[i].v[k].y, 1e-6) << "line " << i;
+            EXPECT_NEAR(got[i].v[k].z, want[i].v[k].z, 1e-8) << "line " << i;
+        }
+}
