@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -165,8 +166,11 @@ TEST_P(RunsByItself, AdvancesWithWallTime)
     ASSERT_EQ(Music_Init(&choice, "Quillory", NoReshape, ModuleData, (int)ModuleDataLength), 1);
     Sync_Clear();
     Music_SetZxxCallback(Sync_OnZxx);
-    ASSERT_EQ(Music_Play(), 1);
+    // The song clock can start inside Music_Play (the device's first buffer),
+    // so the wall clock starts before it, not after a return that a busy
+    // machine may delay.
     auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(Music_Play(), 1);
     auto since = [&] {
         return (int)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
             .count();
@@ -179,13 +183,19 @@ TEST_P(RunsByItself, AdvancesWithWallTime)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(backwards, 0);
-    // Never ahead of the wall clock by more than a device buffer; behind it
-    // only as far as a busy machine delays the sound thread.
-    int time = Music_GetTime(), row = Music_GetRow(), wall = since();
-    EXPECT_LE(time, wall + 15);
-    EXPECT_GE(time, 100);
+    // Music off is paced by the wall clock itself. The dummy device takes a
+    // 512-frame buffer (11.6 ms) per whole-millisecond sleep of 11 ms, so
+    // music on may run up to 1/18 fast, plus the buffer being heard. Behind
+    // the wall clock only as far as a busy machine delays the sound thread.
+    int before = Music_GetTime(), row = Music_GetRow(), time = Music_GetTime(), wall = since();
+    EXPECT_LE(time, wall + (GetParam() ? wall / 18 + 12 : 1));
+    EXPECT_GE(before, 100);
     EXPECT_EQ(Music_GetOrder(), 0);
-    EXPECT_NEAR(row, time / (6 * 2500.0 / 165), 1.01) << "row and time disagree";
+    // The row is read between two readings of the time: it lies between the
+    // rows they name, however long the thread was held up in between.
+    const double rowMs = 6 * 2500.0 / 165;
+    EXPECT_GE(row, (int)std::floor(before / rowMs - 0.05)) << "row behind the time";
+    EXPECT_LE(row, time / rowMs + 0.05) << "row ahead of the time";
 
     Music_SeekOrder(1, 0);
     for (int i = 0; i < 500 && !SyncFlags[0].load(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
