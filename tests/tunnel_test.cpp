@@ -130,24 +130,30 @@ TEST_F(Tunnel, EndsAtOrderTwentyTwoOrOnQuitWithItsListsDeleted)
 
 namespace {
 
-// The tetrahedron outlines of one frame: the only lines in (128, 160, 192).
-std::vector<FeedbackPrimitive> TetraOutlines(const std::vector<FeedbackPrimitive>& prims)
+// v turned about x by a, then y by b, then z by c as glRotatef does
+// (Rx Ry Rz v, angles in degrees).
+void Turn(double v[3], double a, double b, double c)
 {
-    std::vector<FeedbackPrimitive> out;
-    for (const auto& p : Frame_Only(prims, GL_LINE_TOKEN))
-        if (std::lround(p.v[0].color[0] * 255) == 128 && std::lround(p.v[0].color[2] * 255) == 192) out.push_back(p);
-    return out;
+    const double k = M_PI / 180;
+    double x = v[0], y = v[1], z = v[2], s, co;
+    s = std::sin(c * k), co = std::cos(c * k);
+    double x1 = co * x - s * y, y1 = s * x + co * y, z1 = z;
+    s = std::sin(b * k), co = std::cos(b * k);
+    double x2 = co * x1 + s * z1, y2 = y1, z2 = -s * x1 + co * z1;
+    s = std::sin(a * k), co = std::cos(a * k);
+    v[0] = x2, v[1] = co * y2 - s * z2, v[2] = s * y2 + co * z2;
 }
 
 }  // namespace
 
-// The tetrahedra drawn at scene time 0 (camera on key 0) against the same
-// outlines placed from the generator's draws: distance T / speed + start
-// wrapped at 384, formed in double, so a sum past 32768 keeps its fraction.
+// Under an orthographic view at scene time 0 (camera on key 0, a shift by
+// (-5, 0, -10)) each tetrahedron's outline shows where it is: its centre at
+// distance T / speed + start wrapped at 384, that sum formed in double, so a
+// distance past 32768 keeps its fraction; its corners turned x, y, z in turn.
 TEST_F(Tunnel, TetrahedraDriftFromTheirDrawsAtTheirSpeed)
 {
     const int now = SceneStart + 5003;
-    const float T = (float)now;
+    const float T = (float)now, spin = T * 0.1f;
     struct { float rotX, rotY, rotZ, start, speed; } tetras[33];
     RandState = 12345;
     uint32_t state = RandState;
@@ -155,17 +161,18 @@ TEST_F(Tunnel, TetrahedraDriftFromTheirDrawsAtTheirSpeed)
         state = state * 214013u + 2531011u;
         return (int)((state >> 16) & 0x7FFF);
     };
-    int coarse = 0;   // tetrahedra whose distance a float sum would round off
+    int coarse = 0;   // tetrahedra that a float sum would misplace
     for (auto& t : tetras) {
         t.rotX = (float)(next() % 360);
         t.rotY = (float)(next() % 360);
         t.rotZ = (float)(next() % 360);
         t.start = (float)next();
         t.speed = (float)(next() % 180 + 20);
-        coarse += std::fabs((double)(T / t.speed + t.start) - ((double)T / t.speed + t.start)) > 1e-3;
+        coarse += std::fabs((double)(T / t.speed + t.start) - ((double)T / t.speed + t.start)) > 1.5e-3;
     }
     ASSERT_GT(coarse, 0) << "the fixture must tell the two sums apart";
 
+    Feedback_ObjectView(512);
     std::vector<float> fb;
     Harness_SetClock(now, 20);
     int result = Harness_Run(Scene_Tunnel, [&](int frame) {
@@ -176,36 +183,36 @@ TEST_F(Tunnel, TetrahedraDriftFromTheirDrawsAtTheirSpeed)
         }
     });
     EXPECT_EQ(result, 0);
-    auto got = TetraOutlines(Frame_Primitives(fb));
 
-    GLuint list = glGenLists(1);
-    Tetra_BuildList(list);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(5, 0, 10, 5, 0, -1000, 0, 1, 0);
-    const float spin = T * 0.1f;
-    auto want = TetraOutlines(Feedback_Capture([&] {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glColor4ub(128, 160, 192, 255);
-        for (const auto& t : tetras) {
-            glPushMatrix();
-            glTranslatef(0, 0, (float)-std::fmod((double)T / t.speed + t.start, 384.0));
-            glRotatef(spin + t.rotX, 1, 0, 0);
-            glRotatef(spin + t.rotY, 0, 1, 0);
-            glRotatef(spin + t.rotZ, 0, 0, 1);
-            glCallList(list);
-            glPopMatrix();
+    // The outlines are the only lines in (128, 160, 192): 12 edges each.
+    std::vector<FeedbackVertex> ends;
+    for (const auto& p : Frame_Only(Frame_Primitives(fb), GL_LINE_TOKEN))
+        if (std::lround(p.v[0].color[0] * 255) == 128 && std::lround(p.v[0].color[2] * 255) == 192)
+            for (auto v : p.v) {
+                v.z = 512 * (1 - 2 * v.z);
+                ends.push_back(v);
+            }
+    ASSERT_EQ(ends.size(), 33u * 12 * 2);
+    const double corners[4][3] = {{1, 1, 1}, {-1, 1, -1}, {1, -1, -1}, {-1, -1, 1}};
+    for (int i = 0; i < 33; i++) {
+        const auto& t = tetras[i];
+        double centre[3] = {-5, 0, -10 - std::fmod((double)T / t.speed + t.start, 384.0)};
+        double sum[3] = {};
+        for (int e = 0; e < 24; e++) {
+            const auto& v = ends[i * 24 + e];
+            sum[0] += v.x, sum[1] += v.y, sum[2] += v.z;
         }
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    }));
-    glDeleteLists(list, 1);
-
-    ASSERT_GT(want.size(), 0u);
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); i++)
-        for (int k = 0; k < 2; k++) {
-            EXPECT_NEAR(got[i].v[k].x, want[i].v[k].x, 1e-5) << "line " << i;
-            EXPECT_NEAR(got[i].v[k].y, want[i].v[k].y, 1e-5) << "line " << i;
-            EXPECT_NEAR(got[i].v[k].z, want[i].v[k].z, 1e-7) << "line " << i;
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(sum[k] / 24, centre[k], 3e-4) << "tetrahedron " << i << " axis " << k;
+        for (const auto& c : corners) {
+            double w[3] = {c[0], c[1], c[2]};
+            Turn(w, (float)(spin + t.rotX), (float)(spin + t.rotY), (float)(spin + t.rotZ));
+            bool seen = false;
+            for (int e = 0; e < 24 && !seen; e++) {
+                const auto& v = ends[i * 24 + e];
+                seen = std::fabs(v.x - centre[0] - w[0]) < 2e-3 && std::fabs(v.y - centre[1] - w[1]) < 2e-3 &&
+                       std::fabs(v.z - centre[2] - w[2]) < 2e-3;
+            }
+            EXPECT_TRUE(seen) << "tetrahedron " << i << " corner (" << c[0] << ", " << c[1] << ", " << c[2] << ")";
         }
+    }
 }
