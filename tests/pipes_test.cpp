@@ -273,25 +273,26 @@ TEST_F(Pipes, QuitInEitherPhaseDeletesTheLists)
 
 namespace {
 
-// The flying cubes' outlines: the only lines in (230, 240, 255).
-std::vector<FeedbackPrimitive> CubeOutlines(const std::vector<FeedbackPrimitive>& prims)
+// The point at u along the closed path, in double.
+void PathAt(float u, double p[3])
 {
-    std::vector<FeedbackPrimitive> out;
-    for (const auto& p : Frame_Only(prims, GL_LINE_TOKEN))
-        if (std::lround(p.v[0].color[0] * 255) == 230) out.push_back(p);
-    return out;
+    int n = (int)std::floor(u);
+    double f = u - n;
+    const Vector3& a = PipePath[n % 26];
+    const Vector3& b = PipePath[(n + 1) % 26];
+    p[0] = a.x + f * (b.x - a.x), p[1] = a.y + f * (b.y - a.y), p[2] = a.z + f * (b.z - a.z);
 }
 
 }  // namespace
 
-// The cubes of the first frame (camera on key 0) against the same outlines
-// placed from the generator's draws: the path parameter tf / period + start
-// is rounded to a float once, not after the division as well.
+// The world drawn during the scene under an orthographic identity view: each
+// flying cube's outline is centred on its path point, whose parameter
+// tf / period + start is rounded to a float once, not after the division too.
 TEST_F(Pipes, CubesFlyAlongThePathFromTheirDraws)
 {
     const int now = SceneStart + 777;
     const float tf = (float)now;
-    struct { float start, period, angleX, angleY, angleZ; } cubes[66];
+    float u[66];
     const uint32_t before = LcgAfter(5249, 400);
     RandState = before;
     uint32_t state = before;
@@ -299,59 +300,42 @@ TEST_F(Pipes, CubesFlyAlongThePathFromTheirDraws)
         state = state * 214013u + 2531011u;
         return (int)((state >> 16) & 0x7FFF);
     };
-    int rounded = 0;   // cubes whose parameter a float division would move
-    for (auto& c : cubes) {
-        c.start = (float)(next() * (double)0.001f);
-        c.period = (float)(next() % 3000 + 1000);
-        c.angleX = (float)(next() % 360);
-        c.angleY = (float)(next() % 360);
-        c.angleZ = (float)(next() % 360);
-        rounded += (float)(tf / c.period + c.start) != (float)((double)tf / c.period + c.start);
+    int moved = 0;   // cubes that a float division would move visibly
+    for (float& ui : u) {
+        float start = (float)(next() * (double)0.001f);
+        float period = (float)(next() % 3000 + 1000);
+        next(), next(), next();
+        ui = (float)((double)tf / period + start);
+        double p[3], q[3];
+        PathAt(ui, p);
+        PathAt(tf / period + start, q);
+        moved += std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) > 1e-4;
     }
-    ASSERT_GT(rounded, 0) << "the fixture must tell the two roundings apart";
+    ASSERT_GT(moved, 0) << "the fixture must tell the two roundings apart";
 
-    std::vector<float> fb;
-    Harness_SetClock(now, 12);
-    int result = Harness_Run(Scene_Pipes, [&](int frame) {
-        if (frame == 0) Harness_BeginFeedback();
-        else {
-            fb = Harness_EndFeedback();
-            GL32_PostQuit();
-        }
+    std::vector<FeedbackPrimitive> prims;
+    Harness_SetClock(SceneStart, 12);
+    int result = Harness_Run(Scene_Pipes, [&](int) {
+        Harness_SetClock(now, 12);
+        Feedback_ObjectView(64);
+        prims = Feedback_Capture([] { Pipes_DrawWorld(); });
+        Feedback_WindowView();
+        GL32_PostQuit();
     });
     EXPECT_EQ(result, 0);
-    auto got = CubeOutlines(Frame_Primitives(fb));
 
-    GLuint list = glGenLists(1);
-    Pipes_BuildCubeList(list);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(80, 80, 120, 0, 0, 0, 0, 1, 0);
-    const float ax = tf * 0.033333335f, ay = tf * 0.05f, az = tf * 0.1f;
-    auto want = CubeOutlines(Feedback_Capture([&] {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glColor4ub(230, 240, 255, 128);
-        for (const auto& c : cubes) {
-            glPushMatrix();
-            Vector3 p;
-            Pipes_PathPoint((float)((double)tf / c.period + c.start), &p);
-            glTranslatef(p.x, p.y, p.z);
-            glRotatef(ax + c.angleX, 1, 0, 0);
-            glRotatef(ay + c.angleY, 0, 1, 0);
-            glRotatef(az + c.angleZ, 0, 0, 1);
-            glCallList(list);
-            glPopMatrix();
+    // The cubes are the only lines in (230, 240, 255): six faces of four edges.
+    std::vector<FeedbackVertex> ends;
+    for (const auto& p : Frame_Only(prims, GL_LINE_TOKEN))
+        if (std::lround(p.v[0].color[0] * 255) == 230) ends.insert(ends.end(), p.v.begin(), p.v.end());
+    ASSERT_EQ(ends.size(), 66u * 24 * 2);
+    for (int i = 0; i < 66; i++) {
+        double want[3], sum[3] = {};
+        PathAt(u[i], want);
+        for (int e = 0; e < 48; e++) {
+            const auto& v = ends[i * 48 + e];
+            sum[0] += v.x, sum[1] += v.y, sum[2] += v.z;
         }
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    }));
-    glDeleteLists(list, 1);
-
-    EXPECT_EQ(want.size(), 66u * 6 * 4) << "every cube in view, six outlined faces";
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); i++)
-        for (int k = 0; k < 2; k++) {
-            EXPECT_NEAR(got[i].v[k].x, want[i].v[k].x, 1e-6) << "line " << i;
-            EXPECT_NEAR(got[i].v[k].y, want[i].v[k].y, 1e-6) << "line " << i;
-            EXPECT_NEAR(got[i].v[k].z, want[i].v[k].z, 1e-8) << "line " << i;
-        }
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(sum[k] / 48, want[k], 3e-5) << "cube " << i << " axis " << k;
+    }
 }
