@@ -48,7 +48,9 @@ static bool Headless()
 
 void GL32_MessageBox(const char* text, const char* caption, int icon)
 {
-    Uint32 flags = icon == GL32_ICON_WARNING ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
+    Uint32 flags = icon == GL32_ICON_WARNING ? SDL_MESSAGEBOX_WARNING
+                 : icon == GL32_ICON_NONE    ? 0
+                                             : SDL_MESSAGEBOX_ERROR;
     if (Headless() || SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) != 0)
         std::fprintf(stderr, "%s: %s\n", caption, text);
 }

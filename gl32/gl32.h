@@ -15,7 +15,7 @@ struct GL32State {
 };
 extern GL32State GL32;
 
-enum { GL32_ICON_ERROR = 0, GL32_ICON_WARNING = 1 };
+enum { GL32_ICON_ERROR = 0, GL32_ICON_WARNING = 1, GL32_ICON_NONE = 2 };   // NONE: only an OK button
 
 int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_ReshapeFunc reshape);
 void GL32_Kill();

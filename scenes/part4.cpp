@@ -57,7 +57,7 @@ static double StepY(float a) { return std::sin(a * (double)0.017453289f); }
 void Dragon_BuildList(unsigned int list, int iterations)
 {
     static char text[DragonCapacity];
-    if (!Dragon_Rewrite(text, iterations)) GL32_MessageBox("Error in part4 :-P", "Arrrghghghghghghg", GL32_ICON_ERROR);
+    if (!Dragon_Rewrite(text, iterations)) GL32_MessageBox("Error in part4 :-P", "Arrrghghghghghghg", GL32_ICON_NONE);
 
     double x = 0, y = 0, minX = 0, maxX = 0, minY = 0, maxY = 0;
     float a = 0;
@@ -135,7 +135,7 @@ void Sierpinski_Subdivide(float s, float x, float y, float z)
         } while (g > 1);
     }
     if (SierpinskiCount >= SierpinskiCapacity) {
-        GL32_MessageBox("Harrrgh", "part4", GL32_ICON_ERROR);
+        GL32_MessageBox("Harrrgh", "part4", GL32_ICON_NONE);
         return;
     }
     Vec3_Set(&SierpinskiPositions[SierpinskiCount++], x, y, z);

@@ -61,7 +61,7 @@ static void RunChain()
 
 static void ToolkitBox(const char* text, const char* caption)
 {
-    GL32_MessageBox(text, caption, GL32_ICON_ERROR);
+    GL32_MessageBox(text, caption, GL32_ICON_NONE);
 }
 
 // The tables and textures the scenes read; 0 when a texture could not be made.

@@ -192,7 +192,9 @@ TEST_F(Metaballs, VeilFadesToTheBackgroundAtTheEnd)
             bool veil = minX < 0.01f && minY < 0.01f && maxX > 63.99f && maxY > 47.99f &&
                         std::fabs(c[0] - 0.4f) < 1e-3f && std::fabs(c[1] - 0.5f) < 1e-3f && std::fabs(c[2] - 0.6f) < 1e-3f;
             EXPECT_EQ(veil, frames[s].veil) << "step " << s;
-            if (veil) EXPECT_NEAR(c[3], frames[s].alpha, 1e-3) << "step " << s;
+            if (veil) {
+                EXPECT_NEAR(c[3], frames[s].alpha, 1e-3) << "step " << s;
+            }
             checked++;
         }
         if (s + 1 < count) {
