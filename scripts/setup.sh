@@ -4,7 +4,7 @@ set -e
 [ "$(id -u)" = 0 ] || exec sudo "$0" "$@"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
-apt-get install -y --no-install-recommends \
+apt-get install -y \
     g++ cmake make pkg-config \
     libsdl2-dev libopenmpt-dev libgtk-3-dev \
     libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri \
