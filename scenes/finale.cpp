@@ -4,6 +4,7 @@
 // shutdown follows.
 #include "scenes/scenes.h"
 #include "scenes/finale.h"
+#include "scenes/picture.h"
 
 #include <GL/gl.h>
 #include "gl32/gl32.h"
@@ -74,12 +75,7 @@ void DrawTitle()
     glDisable(GL_LIGHTING);
     TexTitle.Bind();
     glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 0); glVertex2f(16, 8);
-    glTexCoord2f(0, 0); glVertex2f(-16, 8);
-    glTexCoord2f(0, 1); glVertex2f(-16, -8);
-    glTexCoord2f(1, 1); glVertex2f(16, -8);
-    glEnd();
+    Picture_Quad(0, 0, 16, 8);
 }
 
 void DrawFadeIn()
