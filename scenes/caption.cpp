@@ -54,8 +54,8 @@ void Caption_Pace(Caption& caption)
 {
     caption.typed = Timer_Elapsed(3) / 30;
     if (caption.typed > 36) {
-        // The song ends both scenes before the last slot; should it not,
-        // the box stays on the three empty slots at the end.
+        // Scene 8 outlasts the table: the index stops at the last slot and
+        // the box holds the three empty slots at the end.
         if (caption.index < LyricSlotCount - 1) caption.index++;
         Timer_Start(3);
         caption.typed = 0;

@@ -2,7 +2,8 @@
 #include <GL/gl.h>
 #include <cmath>
 
-// A full turn as the demo has always used it (a hair short of 2*pi).
+// A full turn: 6.283184 rounded to float, a hair short of 2*pi, so the
+// closing edge of a ring stops a hair before its first.
 static const double Turn = 6.283184f;
 
 void Pipe_DrawStraight(float segments, float y0, float y1, float radius)

@@ -27,7 +27,8 @@ int main(int argc, char** argv)
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + n);
         std::fclose(in);
-        // Same layout as the original data: the bytes, then their length.
+        // The bytes and one 0 byte (an empty file still gives a valid array);
+        // the length symbol counts the file's bytes only.
         std::fprintf(out, "alignas(4) extern const unsigned char %s[%zu] = {", argv[a], bytes.size() + 1);
         for (size_t i = 0; i < bytes.size(); i++)
             std::fprintf(out, "%s%u,", i % 32 ? "" : "\n", bytes[i]);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-static const char* FontDir = "/usr/share/fonts/truetype/dejavu/";
+static const char* FontDir = FONT_DIR;   // set by the build, which also tracks the files
 
 // The font atlas grid: glyph i in the cell at (30*(i%8), 31*(i/8)), as wide as its entry.
 static const char AtlasChars[] = ",.:!()@abcdefghijklmnopqrstuvwxyz";
