@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <GL/gl.h>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,15 @@ GL32State GL32;
 static bool VideoUp;            // SDL video subsystem initialised by GL32_Init
 static bool QuitPending;        // a quit request the next PumpMessages reports
 static GL32_FrameHook FrameHook;
+
+// SDL turns SIGINT and SIGTERM into a quit; a hang-up (the terminal closed)
+// would end the process on the spot, leaving a switched display mode behind.
+// While the window is up it becomes a quit too.
+#ifdef SIGHUP
+static volatile std::sig_atomic_t HangUp;
+static void (*PriorHangUp)(int) = SIG_ERR;
+static void GL32_OnHangUp(int) { HangUp = 1; }
+#endif
 
 static const char* const ErrorTexts[] = {
     "Function call was successful.",
@@ -107,6 +117,10 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
     // The desktop's depth and size.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(3);
     VideoUp = true;
+#ifdef SIGHUP
+    HangUp = 0;
+    PriorHangUp = std::signal(SIGHUP, GL32_OnHangUp);
+#endif
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return Fail(3);
     int desktopBits = SDL_BITSPERPIXEL(desktop.format);
@@ -162,6 +176,10 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
 
 void GL32_Kill()
 {
+#ifdef SIGHUP
+    if (PriorHangUp != SIG_ERR) std::signal(SIGHUP, PriorHangUp);
+    PriorHangUp = SIG_ERR;
+#endif
     if (GL32.fullscreen) {
         if (Window()) SDL_SetWindowFullscreen(Window(), 0);
         SDL_ShowCursor(SDL_ENABLE);
@@ -232,6 +250,10 @@ int PumpMessages()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) GL32_WindowProc(event);
+#ifdef SIGHUP
+    if (HangUp) QuitPending = true;
+    HangUp = 0;
+#endif
     if (QuitPending) {
         QuitPending = false;
         return 0;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string>
 #include "gl32/gl32.h"
 #include "shell/demo.h"
@@ -109,6 +110,22 @@ TEST(GL32, PumpReportsEscapeAndCloseAndSwallowsOtherKeys)
     GL32_PostQuit();
     EXPECT_EQ(PumpMessages(), 0);
     GL32_Kill();
+}
+
+// A hang-up quits like a close while the window is up; afterwards the
+// process's own action for it is back.
+TEST(GL32, HangUpIsAQuitWhileTheWindowIsUp)
+{
+    struct sigaction before = {}, after = {};
+    sigaction(SIGHUP, nullptr, &before);
+    ASSERT_EQ(GL32_Init("Quillory", 64, 48, 0, CountingReshape), 0);
+    EXPECT_EQ(PumpMessages(), 1);
+    raise(SIGHUP);
+    EXPECT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(PumpMessages(), 1) << "the quit is consumed";
+    GL32_Kill();
+    sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST(GL32, RefusedFullscreenModeFallsBackToWindowedWithMessage)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The demo in a real X server: the choice made in the dialog gives the
 # window (size, place, fullscreen, the refused-mode box), and the running
-# demo quits on Escape, a close request or SIGTERM with exit code 0,
+# demo quits on Escape, a close request, SIGTERM or SIGHUP with exit code 0,
 # promptly, and removes its window.
 # Usage: demo_test.sh QUILLORY X11_CLOSE SHOW_BOX
 . "$(dirname "$0")/xsession.sh"
@@ -40,6 +40,7 @@ CASES=(
     "8kHz|pick:rate:0 key:Return|-|192 144 640 480|close"
     "larger than the desktop|pick:video:8 key:Return|-|0 0 1024 768|escape"
     "fullscreen, the desktop's mode|pick:video:6 key:alt+f key:Return|-|0 0 1024 768|other-keys close"
+    "fullscreen, hang-up|pick:video:6 key:alt+f key:Return|-|0 0 1024 768|hangup"
     "fullscreen refused|pick:video:8 key:alt+f key:Return|Can't set 1280x1024x24 video mode.\nWindowed mode will be used.|0 0 1024 768|escape"
     "fullscreen 640x480 refused|key:alt+f key:alt+m key:Return|Can't set 640x480x24 video mode.\nWindowed mode will be used.|192 144 640 480|close"
 )
@@ -111,12 +112,13 @@ for entry in "${CASES[@]}"; do
             keys "$window" a space Return Tab F1 alt+F4 ctrl+q
             sleep 1
             check "$name" "after other keys" "$(kill -0 "$pid" 2>/dev/null && echo running)" "running" ;;
-        escape | close | terminate)
+        escape | close | terminate | hangup)
             start=$(date +%s%N)
             case $end in
             escape) keys "$window" Escape ;;
             close) "$X11_CLOSE" "$window" ;;
             terminate) kill -TERM "$pid" ;;   # as from a terminal or a session ending
+            hangup) kill -HUP "$pid" ;;       # the terminal it was started from closed
             esac
             expect_exit "$name, $end" "$pid" 30
             echo "$name: $end ended the demo in $((($(date +%s%N) - start) / 1000000)) ms" ;;
