@@ -9,5 +9,5 @@ apt-get install -y \
     libsdl2-dev libopenmpt-dev libgtk-3-dev \
     libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri \
     libgtest-dev libbenchmark-dev \
-    libfreetype-dev fonts-dejavu-core zlib1g-dev \
+    libfreetype-dev fonts-dejavu-core libpng-dev \
     xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg xmp

@@ -1,11 +1,10 @@
 // The capture tool's files: PNG stills, the WAV sound track, and the list of
 // what was created so a failed run can take it all back.
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <zlib.h>
-#include <cstdlib>
 #include <cstring>
 #include "tools/capture.h"
 
@@ -13,57 +12,6 @@ namespace {
 
 struct Created { std::string path; bool directory; };
 std::vector<Created> CreatedPaths;
-
-void Put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((uint8_t)(v >> shift));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length)
-{
-    Put32(out, (uint32_t)length);
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + length);
-    Put32(out, (uint32_t)crc32(0, out.data() + start, (uInt)(length + 4)));
-}
-
-int Paeth(int a, int b, int c)
-{
-    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
-}
-
-// Each row gets the filter whose output has the smallest sum of absolute
-// values, the usual heuristic; it keeps the gallery's stills small.
-void FilterRows(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out)
-{
-    const int stride = width * 3;
-    std::vector<uint8_t> zero(stride, 0), candidate(stride), best(stride);
-    for (int y = 0; y < height; y++) {
-        const uint8_t* row = rgb + (size_t)y * stride;
-        const uint8_t* up = y ? row - stride : zero.data();
-        long bestScore = -1;
-        int bestType = 0;
-        for (int type = 0; type < 5; type++) {
-            long score = 0;
-            for (int i = 0; i < stride; i++) {
-                int a = i >= 3 ? row[i - 3] : 0, b = up[i], c = i >= 3 ? up[i - 3] : 0;
-                int predictor = type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : type == 4 ? Paeth(a, b, c) : 0;
-                candidate[i] = (uint8_t)(row[i] - predictor);
-                score += candidate[i] < 128 ? candidate[i] : 256 - candidate[i];
-            }
-            if (bestScore < 0 || score < bestScore) {
-                bestScore = score;
-                bestType = type;
-                best.swap(candidate);
-            }
-        }
-        out.push_back((uint8_t)bestType);
-        out.insert(out.end(), best.begin(), best.end());
-    }
-}
 
 bool WriteAll(FILE* f, const void* data, size_t length)
 {
@@ -108,29 +56,27 @@ void Output_RemoveAll()
     CreatedPaths.clear();
 }
 
+// 8-bit RGB, rows top to bottom, at zlib's best compression with libpng
+// choosing a filter per row: the gallery's stills stay small.
 int Png_Write(const char* path, const uint8_t* rgb, int width, int height)
 {
-    std::vector<uint8_t> filtered;
-    filtered.reserve((size_t)height * (width * 3 + 1));
-    FilterRows(rgb, width, height, filtered);
-    uLongf packedLength = compressBound((uLong)filtered.size());
-    std::vector<uint8_t> packed(packedLength);
-    if (compress2(packed.data(), &packedLength, filtered.data(), (uLong)filtered.size(), 9) != Z_OK) return 0;
-
-    static const uint8_t signature[8] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
-    std::vector<uint8_t> png(signature, signature + 8), header;
-    Put32(header, (uint32_t)width);
-    Put32(header, (uint32_t)height);
-    const uint8_t rest[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, no interlace
-    header.insert(header.end(), rest, rest + 5);
-    PutChunk(png, "IHDR", header.data(), header.size());
-    PutChunk(png, "IDAT", packed.data(), packedLength);
-    PutChunk(png, "IEND", nullptr, 0);
-
     FILE* f = std::fopen(path, "wb");
     if (!f) return 0;
     Output_Track(path);
-    bool ok = WriteAll(f, png.data(), png.size());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = info && !setjmp(png_jmpbuf(png));
+    if (ok) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+        png_set_compression_level(png, 9);
+        png_write_info(png, info);
+        for (int y = 0; y < height; y++) png_write_row(png, rgb + (size_t)y * width * 3);
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0 && ok;
 }
 
