@@ -18,6 +18,7 @@ const int Channels = 14;
 const int SyncChannel = 13;  // Zxx and speed effects only; never a note
 const int PatternCount = 50;
 const int FxSpeed = 0x0F;
+const int FxVolumeSlide = 0x0A;
 const int FxZ = 35;          // 'Z'
 const uint8_t KeyOff = 97;
 
@@ -623,21 +624,22 @@ void Close(int p)
     Put(p, 0, ChPerc, Note("C4"), Crash1, 60);
 }
 
-// Every 0x00 or 0x01 row gets a drum hit heard as the beat: a snare on the
-// backbeat, a kick elsewhere; the 0x01 pulses add a clap.
+// Every 0x00 or 0x01 row gets a full drum hit heard as the beat: a snare
+// over a softer kick on the backbeat, a kick elsewhere; the 0x01 pulses add
+// a clap.
 void DrumsOnSyncRows()
 {
     for (const ZxxRows& z : SyncTable) {
         if (z.parameter > 1) continue;
         for (int row : z.rows) {
-            Cell& kick = Patterns[z.pattern].At(row, ChKick);
-            Cell& snare = Patterns[z.pattern].At(row, ChSnare);
             if (z.parameter == 1) {
                 Put(z.pattern, row, ChKick, Note("C4"), Kick1, 64);
                 Put(z.pattern, row, ChSnare, Note("C4"), Clap1, 52);
-            } else if (!kick.note && !snare.note) {
-                if (row % 16 == 8 || row % 16 == 12 || row % 16 == 4) Put(z.pattern, row, ChSnare, Note("C4"), Snare1, 58);
-                else Put(z.pattern, row, ChKick, Note("C4"), Kick1, 60);
+            } else if (row % 16 == 8 || row % 16 == 12 || row % 16 == 4) {
+                Put(z.pattern, row, ChSnare, Note("C4"), Snare1, 64);
+                Put(z.pattern, row, ChKick, Note("C4"), Kick1, 44);
+            } else {
+                Put(z.pattern, row, ChKick, Note("C4"), Kick1, 64);
             }
         }
     }
@@ -652,6 +654,50 @@ void ReleaseUnused()
             for (int row = 0; row < pat.rows; row++) used |= pat.At(row, ch).note != 0;
             if (!used) pat.At(0, ch).note = KeyOff;
         }
+}
+
+// The volume a channel plays at on this row: the last volume set at or before
+// it in the pattern, or -1 when the pattern sets none.
+int VolumeAt(int p, int row, int ch)
+{
+    for (; row >= 0; row--)
+        if (Patterns[p].At(row, ch).volume) return Patterns[p].At(row, ch).volume - 0x10;
+    return -1;
+}
+
+// A volume slide down over a row: by `step` on each tick after the first.
+void FadeOut(int p, int row, int ch, int step)
+{
+    Patterns[p].At(row, ch).effect = FxVolumeSlide;
+    Patterns[p].At(row, ch).parameter = (uint8_t)std::clamp(step, 1, 15);
+}
+
+// Every 0x00/0x01 flash is heard as a hit standing clear of the music: over
+// the row before it the drums fade out and the held bass and pads fall to a
+// quarter, and on the flash row the held voices come back under the new hit.
+void ClearBeforeFlashes()
+{
+    for (const ZxxRows& z : SyncTable) {
+        if (z.parameter > 1) continue;
+        for (int row : z.rows) {
+            std::vector<std::pair<int, int>> before;  // (pattern, row) played just before
+            if (row > 0) before.push_back({z.pattern, row - 1});
+            else
+                for (int o = 1; o < OrderCount; o++)
+                    if (Orders[o] == z.pattern) before.push_back({Orders[o - 1], Patterns[Orders[o - 1]].rows - 1});
+            for (auto [p, r] : before)
+                for (int ch : {ChKick, ChSnare}) FadeOut(p, r, ch, 15);
+            for (int ch : {ChBass, ChPad1, ChPad2, ChPad3, ChSub}) {
+                // A held voice is set back to its volume on the flash row,
+                // which is known only within one pattern.
+                Cell& hit = Patterns[z.pattern].At(row, ch);
+                int volume = row > 0 ? VolumeAt(z.pattern, row - 1, ch) : -1;
+                if (!hit.note && volume <= 0) continue;
+                if (!hit.note) hit.volume = (uint8_t)(0x10 + volume);
+                for (auto [p, r] : before) FadeOut(p, r, ch, (VolumeAt(p, r, ch) * 3 + 19) / 20);
+            }
+        }
+    }
 }
 
 void Compose()
@@ -694,6 +740,7 @@ void Compose()
     Close(49);
     DrumsOnSyncRows();
     ReleaseUnused();
+    ClearBeforeFlashes();
 
     for (const ZxxRows& z : SyncTable)
         for (int row : z.rows) Patterns[z.pattern].At(row, SyncChannel) = Cell{0, 0, 0, FxZ, z.parameter};

@@ -1,8 +1,9 @@
 // sound_check FILE.xm
 // Renders one pass of the song at 44100 Hz with libopenmpt and checks how it
 // sounds by numbers: peak level, loudness of each section, the longest
-// silence, how near a drum onset every 0x00/0x01 sync row falls, and that
-// xmp plays it for the same length. Exits 1 when a check fails.
+// silence, how near a drum onset every 0x00/0x01 sync row falls and how far
+// the whole mix rises there, and that xmp plays it for the same length.
+// Exits 1 when a check fails.
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <algorithm>
@@ -92,6 +93,19 @@ std::vector<long> Onsets(const std::vector<float>& v)
     return out;
 }
 
+// How far the mix rises at a row start, in dB: the loudest 5 ms window of
+// the first 15 ms against the 5 ms just before. A hit that only tops the
+// tail of the row before by a few dB is lost in the music.
+const double MinRise = 10;
+double MixRise(const std::vector<float>& v, long at)
+{
+    const long w = Rate / 200;
+    if (at < w || at + 3 * w > (long)v.size()) return 0;
+    double hit = 0;
+    for (int k = 0; k < 3; k++) hit = std::max(hit, Rms(v, at + k * w, at + (k + 1) * w));
+    return Db(hit) - Db(Rms(v, at - w, at));
+}
+
 // Seconds of sound xmp renders for the file, or -1 without xmp.
 double XmpSeconds(const char* path)
 {
@@ -157,11 +171,12 @@ int main(int argc, char** argv)
     std::printf("longest silence before the close: %.2f s\n", (double)longest / Rate);
     check(longest <= Rate * 3 / 2, "no silence longer than 1.5 s");
 
-    // Every 0x00/0x01 sync row against the nearest drum onset.
+    // Every 0x00/0x01 sync row against the nearest drum onset, and how far
+    // the whole mix rises there.
     std::vector<long> onsets = Onsets(drums.mono);
     openmpt::module song(file);
-    double worst = 0;
-    int rows = 0, late = 0;
+    double worst = 0, weakest = 1e9;
+    int rows = 0, late = 0, faint = 0;
     for (int o = 0; o < song.get_num_orders(); o++) {
         int p = song.get_order_pattern(o);
         for (int row = 0; row < song.get_pattern_num_rows(p); row++)
@@ -181,10 +196,18 @@ int main(int argc, char** argv)
                     late++;
                     std::printf("  order %d row %d (Z%02X): nearest drum onset %.1f ms away\n", o, row, parameter, ms);
                 }
+                double rise = MixRise(mix.mono, at);
+                weakest = std::min(weakest, rise);
+                if (rise < MinRise) {
+                    faint++;
+                    std::printf("  order %d row %d (Z%02X): the mix rises only %.1f dB\n", o, row, parameter, rise);
+                }
             }
     }
     std::printf("sync rows 0x00/0x01: %d, drum onsets found: %zu, farthest %.1f ms\n", rows, onsets.size(), worst);
     check(late == 0 && rows > 0, "a drum onset within 15 ms of every 0x00/0x01 row");
+    std::printf("sync rows 0x00/0x01: the mix rises at least %.1f dB\n", weakest);
+    check(faint == 0 && rows > 0, "the mix rises at least 10 dB on every 0x00/0x01 row");
 
     double xmp = XmpSeconds(argv[1]);
     if (xmp < 0) {
