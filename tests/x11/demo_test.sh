@@ -19,10 +19,11 @@ box_pixels() {
 }
 
 # The box the demo showed against SDL's own box with the expected text.
-check_box_text() {   # check_box_text CASE FILE TEXT
-    "$SHOW_BOX" "GL32 Error" "$3" &
+check_box_text() {   # check_box_text CASE FILE TEXT [CAPTION]
+    caption=${4:-GL32 Error}
+    "$SHOW_BOX" "$caption" "$3" &
     ref=$!
-    box=$(wait_window "GL32 Error")
+    box=$(wait_window "$caption")
     refFile=$(mktemp)
     box_pixels "$box" "$refFile"
     keys "$box" Return
@@ -132,5 +133,29 @@ for entry in "${CASES[@]}"; do
         rm -f "$boxFile"
     fi
 done
+# Window start-up failing: an 8-bit screen has no colour mode for the
+# window. The "GL32 error" box says so before any window is made, and the
+# start-up failure ends the program with exit code 1 and nothing left on
+# the display.
+stop_x
+start_x 640x480x8
+name="8-bit screen"
+launch "$OUT" "$ERR" "$DEMO" && {
+    dialog_do "$DIALOG" key:Return
+    box=$(wait_window "GL32 error" 300)
+    check "$name" "box shown" "$([ -n "$box" ] && echo yes)" "yes"
+    boxFile=$(mktemp)
+    box_pixels "$box" "$boxFile"
+    check "$name" "demo window" "$(find_window Quillory)" ""
+    keys "$box" Return
+    wait_exit "$PID"
+    check "$name" "exit code" "$EXIT_CODE" "1"
+    check "$name" "windows left" "$(xwininfo -root -children | grep -c '^ *0x')" "0"
+    check "$name" "standard error" "$(cat "$ERR")" ""
+    check_box_text "$name" "$boxFile" "Your desktop is not set to a high/true color video mode.
+For some strange reason we can't set the color depth of a video mode.
+Please set another video mode, reboot and try running the program again." "GL32 error"
+    rm -f "$boxFile"
+}
 rm -f "$OUT" "$ERR"
 finish

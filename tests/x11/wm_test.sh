@@ -17,10 +17,14 @@ frame() {
 }
 
 # end WINDOW HOW: the user's way out: Alt+F4, the close box (at the right
-# end of the title bar in Openbox's default theme) or Escape.
+# end of the title bar in Openbox's default theme) or Escape; typed-Escape
+# forces no focus: the window must have taken the keyboard by itself.
 end() {
     case $2 in
     alt+F4 | Escape) keys "$1" "$2" ;;
+    typed-Escape)
+        check "$name" "keyboard focus" "$(xdotool getwindowfocus 2>/dev/null)" "$(($1))"
+        xdotool key Escape 2>/dev/null ;;
     close-box)
         read -r x y w _ <<<"$(frame "$1")"
         xdotool mousemove --sync $((x + w - 12)) $((y + 10)) click 1 2>/dev/null ;;
@@ -44,6 +48,7 @@ done
 CASES=(
     "default window|key:Return|640 480|-|alt+F4"
     "default window|key:Return|640 480|-|close-box"
+    "default window|key:Return|640 480|-|typed-Escape"
     "larger than the desktop|pick:video:8 key:Return|-|0 0 1024 768|Escape"
     "fullscreen, the desktop's mode|pick:video:6 key:alt+f key:Return|1024 768|0 0 1024 768|alt+F4"
 )
