@@ -2,24 +2,11 @@
 // them, in dialog units of an 8-point font converted to pixels; the dialog
 // runs in a nested main loop and ends only on its two buttons or a close.
 #include "shell/setup.h"
+#include "shell/setup_ids.h"
 
 #include <gtk/gtk.h>
 
-const VideoMode VideoModes[VideoModeCount] = {
-    {160, 120, "160x120"},   {320, 240, "320x240"},   {400, 300, "400x300"},
-    {512, 384, "512x384"},   {640, 480, "640x480"},   {800, 600, "800x600"},
-    {1024, 768, "1024x768"}, {1152, 864, "1152x864"}, {1280, 1024, "1280x1024"},
-};
-
-const SampleRate SampleRates[SampleRateCount] = {
-    {8000, " 8kHz"},
-    {22050, "22kHz"},
-    {44100, "44kHz"},
-};
-
 namespace {
-
-enum { SETUP_GO = 1001, SETUP_CANCEL = 1002 };
 
 struct SetupDialog {
     GtkWidget* videoMode;
