@@ -112,6 +112,7 @@ TEST(GL32, PumpReportsEscapeAndCloseAndSwallowsOtherKeys)
     GL32_Kill();
 }
 
+#ifdef SIGHUP
 // A hang-up quits like a close while the window is up; afterwards the
 // process's own action for it is back.
 TEST(GL32, HangUpIsAQuitWhileTheWindowIsUp)
@@ -127,6 +128,7 @@ TEST(GL32, HangUpIsAQuitWhileTheWindowIsUp)
     sigaction(SIGHUP, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
+#endif
 
 TEST(GL32, RefusedFullscreenModeFallsBackToWindowedWithMessage)
 {
