@@ -288,3 +288,58 @@ TEST_F(Capture, VideoHoldsEveryFrameAndTheSoundTrack)
     }
     EXPECT_EQ(Entries().size(), 2u) << "no temporary files beside the videos";
 }
+
+// Squared difference per byte of two pictures of the same size.
+double MeanSquare(const uint8_t* a, const uint8_t* b, size_t bytes)
+{
+    double sum = 0;
+    for (size_t i = 0; i < bytes; i++) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return sum / bytes;
+}
+
+TEST_F(Capture, VideoFramesAreTheDrawnFramesInOrder)
+{
+    // The credits' fan turns and shifts from blue to lilac here: every frame
+    // differs from its neighbours, and swapped red and blue would show.
+    const int width = 96, height = 72, fps = 30;
+    const int stillMs[] = {16000, 16100, 16200}, quitAt = 16300;
+    std::string at;
+    for (int ms : stillMs) at += (at.empty() ? "" : ",") + std::to_string(ms);
+    Result r = Run({"--size", "96x72", "--fps", "30", "--video", At("v.mp4"), "--at", at, "--out", At("stills"),
+                    "--quit-at", std::to_string(quitAt)});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    const size_t bytes = (size_t)width * height * 3;
+    std::string frames = Command("ffmpeg -v error -i '" + At("v.mp4") + "' -f rawvideo -pix_fmt rgb24 -");
+    ASSERT_EQ(frames.size() % bytes, 0u);
+    ASSERT_EQ(frames.size() / bytes, (size_t)quitAt * fps / 1000) << "one frame per 1000/fps ms, none dropped";
+    for (int ms : stillMs) {
+        std::string still = Command("convert '" + At("stills/" + std::to_string(ms) + ".png") + "' -depth 8 rgb:-");
+        ASSERT_EQ(still.size(), bytes);
+        size_t best = 0;
+        double bestSquare = 1e9;
+        for (size_t n = 0; n * bytes < frames.size(); n++) {
+            double square = MeanSquare((const uint8_t*)still.data(), (const uint8_t*)frames.data() + n * bytes, bytes);
+            if (square < bestSquare) {
+                bestSquare = square;
+                best = n;
+            }
+        }
+        EXPECT_EQ(best, (size_t)ms * fps / 1000) << "the video's frame closest to the still at " << ms << " ms";
+        // About 11 here; upside down gives 140, red and blue swapped 1300.
+        EXPECT_LT(bestSquare, 30.0) << "upright, in its colours, only the encoder's loss";
+    }
+}
+
+TEST_F(Capture, EncoderStoppingMidRunFailsTheRunAndLeavesNoFile)
+{
+    // A stand-in for ffmpeg that takes a frame and a half, then quits.
+    fs::create_directory(dir / "bin");
+    std::ofstream(dir / "bin/ffmpeg") << "#!/bin/sh\n/usr/bin/head -c 40000 >/dev/null\nexit 1\n";
+    fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
+    Result r = Run({"--size", "64x48", "--fps", "30", "--video", At("v.mp4"), "--wav", At("a.wav"), "--quit-at",
+                    "2000"}, (dir / "bin").c_str());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("ffmpeg stopped taking frames"), std::string::npos) << r.err;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"bin"}) << "the video and the sound track are removed";
+}

@@ -30,7 +30,7 @@ CaptureOptions Opt;
 SceneRecord Scenes[MaxScenes + 1];
 int64_t FramesDrawn;
 size_t NextStill;
-std::vector<uint8_t> Pixels, Upright;
+std::vector<uint8_t> Upright;   // the frame of a still, as RGB
 WavFile Wav;
 std::string WavPath;
 bool Failed;
@@ -60,22 +60,6 @@ void FailRun(const std::string& text)
     Failed = true;
 }
 
-// The back buffer, turned upright (GL's first row is the bottom one).
-void ReadFrame()
-{
-    GLint alignment, readBuffer;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, Opt.width, Opt.height, GL_RGB, GL_UNSIGNED_BYTE, Pixels.data());
-    glReadBuffer(readBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    const size_t stride = (size_t)Opt.width * 3;
-    for (int y = 0; y < Opt.height; y++)
-        std::memcpy(&Upright[y * stride], &Pixels[(Opt.height - 1 - y) * stride], stride);
-}
-
 void CheckFrameSize()
 {
     GLint viewport[4];
@@ -86,8 +70,9 @@ void CheckFrameSize()
                 std::to_string(viewport[3]));
 }
 
-void WriteStills(int timeMs)
+void WriteStills(const uint8_t* frame, int timeMs)
 {
+    if (NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs) Frames_Upright(frame, Upright.data());
     for (; NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs; NextStill++) {
         std::string path = Opt.outDir + "/" + Opt.stills[NextStill].name + ".png";
         if (!Png_Write(path.c_str(), Upright.data(), Opt.width, Opt.height))
@@ -127,9 +112,9 @@ void OnFrame()
     if (FramesDrawn == 0) CheckFrameSize();
     bool stillDue = NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs;
     if (!Failed && (stillDue || !Opt.video.empty())) {
-        ReadFrame();
-        WriteStills(timeMs);
-        if (!Opt.video.empty() && !Failed && !Video_Frame(Upright.data())) FailRun("ffmpeg stopped taking frames");
+        const uint8_t* frame = Frames_Read();
+        WriteStills(frame, timeMs);
+        if (!Opt.video.empty() && !Frames_Queue()) FailRun("ffmpeg stopped taking frames");
     }
 
     // Frame n ends at song frame round(n * rate / fps): no drift however long the run.
@@ -247,8 +232,8 @@ int main(int argc, char** argv)
         return Fail(error);
     }
 
-    Pixels.resize((size_t)Opt.width * Opt.height * 3);
-    Upright.resize(Pixels.size());
+    Upright.resize((size_t)Opt.width * Opt.height * 3);
+    Frames_Start(Opt.width, Opt.height, !Opt.video.empty());
     Snd_ForceDriver(SND_DRIVER_STEPPED);
     if (Wav.file) Snd_SetRecorder(OnSound, nullptr);
     GL32_SetFrameHook(OnFrame);
@@ -264,6 +249,7 @@ int main(int argc, char** argv)
                 std::to_string(SongMs) + " ms");
     if (!Wav_Close(&Wav)) FailRun("cannot write sound track '" + WavPath + "'");
     if (!Opt.video.empty()) {
+        if (!Frames_Stop(Failed || code != 0)) FailRun("ffmpeg stopped taking frames");
         if (Failed || code != 0) Video_Abort();
         else if (!Video_Finish(WavPath.c_str(), &error)) FailRun(error);
     }

@@ -1,4 +1,4 @@
-// Video through the ffmpeg program: raw upright RGB frames go down a pipe to
+// Video through the ffmpeg program: raw upright 4:2:0 YUV frames go down a pipe to
 // an H.264 encoder while the demo runs (the encoder works on the other core);
 // at the end the sound track is encoded to AAC and muxed in without
 // re-encoding the picture.
@@ -93,13 +93,15 @@ int Video_Open(const char* path, int width, int height, int fps, std::string* er
     }
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // a few frames of slack between the two processes
-    std::string size = std::to_string(width) + "x" + std::to_string(height);
-    Encoder = Spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                     "-video_size", size, "-framerate", std::to_string(fps), "-i", "pipe:0", "-an",
-                     // yuv420p needs even sides: an odd one gets a black line
-                     "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "superfast", "-crf", "20",
-                     "-pix_fmt", "yuv420p", "-f", "mp4", TempDir + "/video.mp4"},
-                    fds[0], error);
+    std::string size = std::to_string((width + 1) & ~1) + "x" + std::to_string((height + 1) & ~1);
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                                     "-pix_fmt", "yuv420p", "-video_size", size, "-framerate", std::to_string(fps),
+                                     "-i", "pipe:0", "-an"};
+    // The fastest preset; at this rate factor its frames are as close to the
+    // drawn ones as the slower presets' at 20, in larger files.
+    for (const char* arg : {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-f", "mp4"}) args.push_back(arg);
+    args.push_back(TempDir + "/video.mp4");
+    Encoder = Spawn(args, fds[0], error);
     close(fds[0]);
     if (Encoder < 0) {
         close(fds[1]);
@@ -107,15 +109,15 @@ int Video_Open(const char* path, int width, int height, int fps, std::string* er
     }
     Pipe = fds[1];
     OutPath = path;
-    FrameBytes = (size_t)width * height * 3;
+    FrameBytes = Frames_YuvBytes(width, height);
     return 1;
 }
 
-int Video_Frame(const uint8_t* rgb)
+int Video_Frame(const uint8_t* yuv)
 {
     size_t done = 0;
     while (done < FrameBytes) {
-        ssize_t n = write(Pipe, rgb + done, FrameBytes - done);
+        ssize_t n = write(Pipe, yuv + done, FrameBytes - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return 0;
         done += (size_t)n;
