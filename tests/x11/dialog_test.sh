@@ -5,28 +5,9 @@
 . "$(dirname "$0")/xsession.sh"
 DRIVER=$1
 X11_CLOSE=$2
-UNTOUCHED="0 -7 -7 -7 -7 -7"
 OUT=$(mktemp)
 
-# name | actions | what the driver prints
-CASES=(
-    "defaults with Enter|key:Return|1 640 480 0 1 44100"
-    "Go! clicked|click:go|1 640 480 0 1 44100"
-    "Go! by its mnemonic|key:alt+g|1 640 480 0 1 44100"
-    "Escape does nothing|key:Escape still-open key:Return|1 640 480 0 1 44100"
-    "Cancel clicked|click:cancel|$UNTOUCHED"
-    "close box|close|$UNTOUCHED"
-    "Tab reaches Cancel|key:Tab key:Return|$UNTOUCHED"
-    "Shift+Tab reaches Cancel|key:shift+Tab key:Return|$UNTOUCHED"
-    "Tab has two stops only|key:Tab key:Tab key:Return|1 640 480 0 1 44100"
-    "320x240 fullscreen silent|pick:video:1 click:fullscreen click:music key:Return|1 320 240 1 0 44100"
-    "mnemonics tick and untick|key:alt+f key:alt+m key:Return|1 640 480 1 0 44100"
-    "largest mode, 8kHz|pick:video:8 pick:rate:0 key:Return|1 1280 1024 0 1 8000"
-    "smallest mode, 22kHz|pick:video:0 pick:rate:1 click:go|1 160 120 0 1 22050"
-    "box ticked twice|click:fullscreen click:fullscreen click:music click:music key:Return|1 640 480 0 1 44100"
-    "changes then Cancel|pick:video:8 pick:rate:0 click:fullscreen click:music click:cancel|$UNTOUCHED"
-    "changes then close|pick:video:2 key:alt+f close|$UNTOUCHED"
-)
+. "$(dirname "$0")/dialog_cases.sh"
 
 start_x
 for entry in "${CASES[@]}"; do
