@@ -6,10 +6,10 @@
 #include <GL/gl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include "music/sound.h"
 #include "shell/demo.h"
@@ -47,9 +47,8 @@ void OnInterrupt(int)
 
 double WallMs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
 // A failure while running: the demo is asked to quit as Escape would, and
@@ -166,7 +165,7 @@ bool OpenOutputs(std::string* error)
     if (!Opt.outDir.empty()) {
         struct stat st;
         if (stat(Opt.outDir.c_str(), &st) != 0) {
-            if (mkdir(Opt.outDir.c_str(), 0777) != 0) {
+            if (Platform_MakeDir(Opt.outDir.c_str()) != 0) {
                 *error = "cannot make directory '" + Opt.outDir + "': " + std::strerror(errno);
                 return false;
             }
@@ -221,10 +220,9 @@ int main(int argc, char** argv)
         Capture_PrintHelp(stdout);
         return 0;
     }
-    signal(SIGPIPE, SIG_IGN);   // a dead encoder shows as a failed write
+    Platform_Init();
     signal(SIGINT, OnInterrupt);   // Ctrl-C ends the run as Escape would, then cleans up
     signal(SIGTERM, OnInterrupt);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!OpenOutputs(&error)) {
         Wav_Close(&Wav);
         Video_Abort();

@@ -65,3 +65,8 @@ int Video_Frame(const uint8_t* yuv);   // 0 when the encoder has gone
 int Video_Finish(const char* wavPath, std::string* error);
 void Video_Abort();
 const char* Video_TempDir();
+
+// What differs between systems: the default video driver and signals set up
+// before the run, and making the stills directory (0 on success).
+void Platform_Init();
+int Platform_MakeDir(const char* path);
