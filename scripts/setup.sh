@@ -3,6 +3,22 @@
 set -e
 [ "$(id -u)" = 0 ] || exec sudo "$0" "$@"
 export DEBIAN_FRONTEND=noninteractive
+
+# Source packages (SDL2, libopenmpt, libpng for the Windows build): add deb-src entries
+# copied from the machine's own Debian binary sources, unless there are some already.
+if ! grep -qs '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources \
+    && ! grep -qs '^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/*.list; then
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && awk -v RS= '/debian-archive-keyring/ {
+            sub(/Types:[^\n]*/, "Types: deb-src"); printf "%s\n\n", $0 }' "$f"
+    done > /tmp/quillory-src.sources
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' "$f"
+    done > /tmp/quillory-src.list
+    for f in /tmp/quillory-src.*; do
+        if [ -s "$f" ]; then mv "$f" /etc/apt/sources.list.d/; else rm -f "$f"; fi
+    done
+fi
 apt-get update
 apt-get install -y \
     g++ cmake make pkg-config \
@@ -10,4 +26,6 @@ apt-get install -y \
     libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri \
     libgtest-dev libbenchmark-dev \
     libfreetype-dev fonts-dejavu-core libpng-dev \
-    xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg xmp
+    xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg xmp \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
+    libz-mingw-w64-dev wine64 dpkg-dev autoconf automake libtool

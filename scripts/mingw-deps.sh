@@ -1,0 +1,79 @@
+#!/bin/sh
+# Cross-builds SDL2, libopenmpt and libpng for 64-bit Windows as static libraries from
+# Debian's source packages, each into a cache directory named by its version, and prints
+# those directories (one a line) for CMAKE_PREFIX_PATH. A cached version is not rebuilt.
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+host=x86_64-w64-mingw32
+cache=${QUILLORY_MINGW_CACHE:-/var/cache/quillory-mingw}
+mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || cache=${XDG_CACHE_HOME:-$HOME/.cache}/quillory-mingw
+mkdir -p "$cache"
+jobs=$(nproc)
+
+# Source versions apt knows, newest first.
+versions() {
+    apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -u | sort -rV
+}
+
+# cmake_dep SOURCE PREFIX OPTION...: a CMake project built and installed.
+cmake_dep() {
+    src=$1 prefix=$2
+    shift 2
+    cmake -S "$src" -B "$src/_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+    cmake --build "$src/_build" -j"$jobs"
+    cmake --install "$src/_build"
+}
+
+build_libsdl2() {
+    cmake_dep "$1" "$2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF
+}
+
+build_libopenmpt() {
+    (cd "$1" && ./configure --host=$host --prefix="$2" \
+        CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 \
+        --enable-static --disable-shared --disable-openmpt123 --disable-examples \
+        --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123 \
+        --without-ogg --without-vorbis --without-vorbisfile --without-pulseaudio \
+        --without-portaudio --without-portaudiocpp --without-sdl2 --without-sndfile \
+        --without-flac && make -j"$jobs" && make install)
+}
+
+build_libpng1_6() {
+    cmake_dep "$1" "$2" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+}
+
+# Prints the cache directory of a package, building the newest version apt can fetch
+# when no known version is cached yet.
+dep() {
+    pkg=$1
+    for v in $(versions "$pkg"); do
+        [ -f "$cache/$pkg-$v/.done" ] && { echo "$cache/$pkg-$v"; return; }
+    done
+    work=$(mktemp -d)
+    for v in $(versions "$pkg"); do
+        if (cd "$work" && apt-get source -qq "$pkg=$v") >&2 2>/dev/null; then
+            prefix=$cache/$pkg-$v
+            rm -rf "$prefix"
+            src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
+            echo "building $pkg $v for Windows into $prefix" >&2
+            "build_$(echo "$pkg" | tr . _)" "$src" "$prefix" >&2
+            touch "$prefix/.done"
+            rm -rf "$work"
+            echo "$prefix"
+            return
+        fi
+        rm -rf "${work:?}"/*
+    done
+    rm -rf "$work"
+    echo "cannot fetch the source package $pkg (is there a deb-src entry? run scripts/setup.sh)" >&2
+    exit 1
+}
+
+# One builder at a time per cache.
+exec 9>"$cache/.lock"
+flock 9
+dep libsdl2
+dep libopenmpt
+dep libpng1.6
