@@ -74,6 +74,8 @@ void Music_Shutdown()
         Snd_FreeSong(MusicSong);
         MusicSong = nullptr;
     }
+    // Without a song the clock reads 0, and so does every timer slot.
+    Timer_ResetAll();
     Snd_Close();
     GL32_Kill();
 }

@@ -8,6 +8,7 @@
 #include "toolkit/font.h"
 #include "toolkit/ico.h"
 #include "toolkit/mc.h"
+#include "toolkit/random.h"
 #include "toolkit/texture.h"
 
 int DemoScene;
@@ -65,8 +66,11 @@ static void ToolkitBox(const char* text, const char* caption)
 }
 
 // The tables and textures the scenes read; 0 when a texture could not be made.
+// The generator starts again from seed 1, so every run in a process draws the
+// same pictures as the first.
 int Demo_Precompute()
 {
+    Rand_Seed(1);
     ToolkitMessageBox = ToolkitBox;
     if (!Textures_Build()) return 0;
     Ico_ComputeFaceNormals();

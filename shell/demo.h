@@ -10,8 +10,9 @@ void Reshape(int width, int height);
 // 1 when start-up failed.
 int Demo_Run(const SetupChoice* choice);
 
-// Builds the textures and the start-up tables, in the entry's order.
-// Returns 0 when a texture could not be made.
+// Reseeds the demo's generator with 1 and builds the textures and the
+// start-up tables, in the entry's order. Returns 0 when a texture could not
+// be made.
 int Demo_Precompute();
 
 // Position (1 to 12) of the scene running now, 0 outside the chain.

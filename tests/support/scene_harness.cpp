@@ -5,6 +5,7 @@
 #include "assets/assets.h"
 #include "music/sound.h"
 #include "shell/demo.h"
+#include "toolkit/texture.h"
 
 namespace {
 std::function<void(int)> OnFrame;
@@ -37,9 +38,11 @@ void Harness_Open(int width, int height)
     Music_Play();
 }
 
+// Shuts down as the demo does, textures first.
 void Harness_Close()
 {
     GL32_SetFrameHook(nullptr);
+    Textures_Free();
     Music_Stop();
     Music_Shutdown();
 }
