@@ -193,8 +193,14 @@ TEST_F(Credits, PhasesFollowTheSongEvents)
     std::map<int, std::map<int, int>> starts;   // frame -> slot -> new stamp
     int last[4] = {TimerSlots[0], TimerSlots[1], TimerSlots[2], TimerSlots[3]};
     bool jumped = false, beatCleared = false, allWhite = true;
+    std::map<int, bool> veiled;   // frames 15 to 17: a see-through veil over the title
     int frames = 0;
     int result = RunScript(-1, [&](int frame) {
+        if (frame >= 15 && frame <= 17) {
+            veiled[frame] = false;
+            for (const FeedbackVertex& v : Feedback_PolygonVertices(Frame_Primitives(Harness_EndFeedback())))
+                if (v.color[3] < 0.5f) veiled[frame] = true;
+        }
         for (int s = 0; s < 4; s++)
             if (TimerSlots[s] != last[s]) starts[frame][s] = last[s] = TimerSlots[s];
         if (frame == 9) beatCleared = SyncFlags[0] == 0;
@@ -205,6 +211,7 @@ TEST_F(Credits, PhasesFollowTheSongEvents)
             for (int i = 0; i < 64 * 48; i++)
                 if (px[i * 4] != 255 || px[i * 4 + 1] != 255 || px[i * 4 + 2] != 255) allWhite = false;
         }
+        if (frame >= 14 && frame <= 16) Harness_BeginFeedback();
         if (frame == 16) SyncFlags[7] = 1;
     }, &frames);
 
@@ -223,6 +230,10 @@ TEST_F(Credits, PhasesFollowTheSongEvents)
         {14, {{0, 65275}}},                // end of phase 6 at veil 255
     };
     EXPECT_EQ(starts, expected);
+    // Phase 7 draws its veil, clear from 1020 ms on, until the scale reaches
+    // 1 at frame 16; phase 8 shows the title alone.
+    const std::map<int, bool> phaseSeven = {{15, true}, {16, true}, {17, false}};
+    EXPECT_EQ(veiled, phaseSeven);
     EXPECT_TRUE(beatCleared) << "phase 5 clears each beat it sees";
     EXPECT_TRUE(jumped) << "the song jumps back to order 11, row 0";
     EXPECT_TRUE(allWhite) << "the veil covers everything at 255";
