@@ -236,10 +236,11 @@ TEST_F(Capture, QuitAtEndsTheRunningSceneWithZeroAndShutsDown)
         SCOPED_TRACE("--quit-at " + std::to_string(c.quitAt));
         EXPECT_EQ(r.code, 0) << r.err;
         std::vector<std::string> lines = Lines(r.out);
-        ASSERT_EQ(lines.size(), 2 * c.scenes + 1) << r.out;
+        ASSERT_EQ(lines.size(), 2 * c.scenes + 2) << r.out;
         EXPECT_EQ(lines.back(), "exit 0");
 
-        int previousEnd = -1;
+        int previousEnd = -1, allFrames = 0;
+        double allLow = 1e9, allHigh = 0;
         for (size_t i = 0; i < c.scenes; i++) {
             int n, start, end, result;
             ASSERT_EQ(std::sscanf(lines[i].c_str(), "scene %d %d %d %d", &n, &start, &end, &result), 4) << lines[i];
@@ -258,15 +259,34 @@ TEST_F(Capture, QuitAtEndsTheRunningSceneWithZeroAndShutsDown)
             previousEnd = end;
 
             int bn, frames;
-            double low, median, high;
-            ASSERT_EQ(std::sscanf(lines[c.scenes + i].c_str(), "bench %d %d %lf %lf %lf", &bn, &frames, &low,
-                                  &median, &high), 5) << lines[c.scenes + i];
+            double low, median, high, p99;
+            ASSERT_EQ(std::sscanf(lines[c.scenes + i].c_str(), "bench %d %d %lf %lf %lf %lf", &bn, &frames, &low,
+                                  &median, &high, &p99), 6) << lines[c.scenes + i];
             EXPECT_EQ(bn, n);
             EXPECT_EQ(frames, (end * 3 + 99) / 100 - (start * 3 + 99) / 100 + 1) << "one frame per 1000/30 ms";
             EXPECT_GT(low, 0);
             EXPECT_LE(low, median);
-            EXPECT_LE(median, high);
+            EXPECT_LE(median, p99);
+            EXPECT_LE(p99, high);
+            if (frames <= 100) {
+                EXPECT_EQ(p99, high) << "the 99th percentile of at most 100 frames is the largest";
+            }
+            allFrames += frames;
+            allLow = std::min(allLow, low);
+            allHigh = std::max(allHigh, high);
         }
+        // The whole run: every scene's frames, its extremes those of the scenes.
+        int frames;
+        double low, median, high, p99;
+        const std::string& all = lines[2 * c.scenes];
+        ASSERT_EQ(std::sscanf(all.c_str(), "bench all %d %lf %lf %lf %lf", &frames, &low, &median, &high, &p99), 5)
+            << all;
+        EXPECT_EQ(frames, allFrames);
+        EXPECT_EQ(low, allLow);
+        EXPECT_EQ(high, allHigh);
+        EXPECT_LE(low, median);
+        EXPECT_LE(median, p99);
+        EXPECT_LE(p99, high);
     }
 }
 

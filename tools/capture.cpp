@@ -145,17 +145,31 @@ void OnSound(const int16_t* stereo, int frames, void*)
     Wav_Append(&Wav, stereo, frames);
 }
 
+// Frames and min / median / max / 99th percentile (nearest rank) of a
+// run of frame times.
+void PrintTimes(const std::string& label, int frames, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    size_t k = ms.size();
+    double median = k == 0 ? 0 : k % 2 ? ms[k / 2] : (ms[k / 2 - 1] + ms[k / 2]) / 2;
+    double p99 = k == 0 ? 0 : ms[(k * 99 + 99) / 100 - 1];
+    std::printf("bench %s %d %.2f %.2f %.2f %.2f\n", label.c_str(), frames, k ? ms.front() : 0.0, median,
+                k ? ms.back() : 0.0, p99);
+}
+
+// One line per scene that drew a frame, then one for the whole run.
 void PrintBench()
 {
+    int frames = 0;
+    std::vector<double> all;
     for (int n = 1; n <= MaxScenes; n++) {
-        SceneRecord& s = Scenes[n];
+        const SceneRecord& s = Scenes[n];
         if (!s.frames) continue;
-        std::vector<double>& ms = s.frameMs;
-        std::sort(ms.begin(), ms.end());
-        size_t k = ms.size();
-        double median = k == 0 ? 0 : k % 2 ? ms[k / 2] : (ms[k / 2 - 1] + ms[k / 2]) / 2;
-        std::printf("bench %d %d %.2f %.2f %.2f\n", n, s.frames, k ? ms.front() : 0.0, median, k ? ms.back() : 0.0);
+        PrintTimes(std::to_string(n), s.frames, s.frameMs);
+        frames += s.frames;
+        all.insert(all.end(), s.frameMs.begin(), s.frameMs.end());
     }
+    PrintTimes("all", frames, all);
 }
 
 // Creates every output before the run, so one that cannot be written is
