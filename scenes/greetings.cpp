@@ -110,10 +110,19 @@ int PowerOfTwo(int n)
 
 }  // namespace
 
+// Made at start-up for the window's size, so the scene's first frame
+// neither allocates nor first touches the store.
 void Greetings_OpenFrameStore()
 {
     glGenTextures(1, &StoreTexture);
     StoreWidth = StoreHeight = StoreTexWidth = StoreTexHeight = 0;
+    Greetings_KeepFrame();
+    Greetings_ForgetFrame();
+}
+
+void Greetings_ForgetFrame()
+{
+    StoreWidth = StoreHeight = 0;
 }
 
 void Greetings_CloseFrameStore()
@@ -144,29 +153,38 @@ void Greetings_KeepFrame()
     glPopAttrib();
 }
 
+// Lays the kept frame into the pixels nothing has been drawn on since the
+// depth buffer was cleared: the quad lies at depth 1, the clear value, and
+// passes only where the depth is still that. Drawn after the opaque torus,
+// this gives the picture the kept frame laid down first would, without a
+// full-screen texture pass. Nothing kept for this size: those pixels turn
+// black.
 void Greetings_RestoreFrame()
 {
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
-    if (view[2] != StoreWidth || view[3] != StoreHeight || StoreWidth == 0) {
-        // Nothing kept for this size yet: start from black.
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    // The overlay plane z = -20 spans the view exactly; texel centres land on
-    // pixel centres.
-    float s = (float)StoreWidth / StoreTexWidth, t = (float)StoreHeight / StoreTexHeight;
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT |
-                 GL_POLYGON_BIT | GL_TRANSFORM_BIT);
-    glDisable(GL_DEPTH_TEST);
+    bool kept = view[2] == StoreWidth && view[3] == StoreHeight && StoreWidth != 0;
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT |
+                 GL_TRANSFORM_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_EQUAL);
+    glDepthMask(GL_FALSE);
+    glDepthRange(1, 1);
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, StoreTexture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    if (kept) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, StoreTexture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+        glColor3ub(0, 0, 0);
+    }
+    // The overlay plane z = -20 spans the view exactly; texel centres land
+    // on pixel centres.
+    float s = kept ? (float)StoreWidth / StoreTexWidth : 0, t = kept ? (float)StoreHeight / StoreTexHeight : 0;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -283,7 +301,6 @@ void DrawFrame()
 {
     glClearColor(0, 0, 0, 1);
     glClear(GL_DEPTH_BUFFER_BIT);
-    Greetings_RestoreFrame();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0, 0, -20);
@@ -296,6 +313,7 @@ void DrawFrame()
     glColor4ub(200, 200, 232, 255);
     TorusMesh_Draw(RingSegments, TubeSegments, TorusVertices, TorusNormals);
     glPopMatrix();
+    Greetings_RestoreFrame();   // where the torus left a gap
 
     int e0 = Timer_Elapsed(0);
     DrawIcosahedron(e0);
@@ -318,12 +336,6 @@ void DrawFrame()
     Greetings_KeepFrame();
 }
 
-int Leave(int result)
-{
-    Greetings_CloseFrameStore();
-    return result;
-}
-
 }  // namespace
 
 int Scene_Greetings()
@@ -343,12 +355,12 @@ int Scene_Greetings()
     GreetingFaces[1] = 5;
     GreetingFaces[2] = 3;
     Slot = Shown = 0;
-    Greetings_OpenFrameStore();
+    Greetings_ForgetFrame();
 
     do {
-        if (!PumpMessages()) return Leave(0);
+        if (!PumpMessages()) return 0;
         DrawFrame();
         EndFrame();
     } while (Music_GetOrder() < 50);
-    return Leave(1);
+    return 1;
 }

@@ -15,8 +15,12 @@ void Ico_DrawFaceBeam(int face);
 
 // The scene clears only depth, so each frame is drawn over the one before.
 // After a swap the back buffer is undefined; the scene keeps its last frame
-// in a texture and lays it down again before drawing the next.
+// in a texture and lays it into the pixels the next frame leaves uncovered.
+// The store is opened at start-up for the window's size and closed at
+// shutdown; the scene forgets what it holds on entry.
 void Greetings_OpenFrameStore();
 void Greetings_CloseFrameStore();
+void Greetings_ForgetFrame();    // nothing kept: uncovered pixels turn black
 void Greetings_KeepFrame();      // the finished frame into the store
-void Greetings_RestoreFrame();   // the kept frame back into the colour buffer
+// The kept frame into every pixel whose depth still holds the clear value 1.
+void Greetings_RestoreFrame();

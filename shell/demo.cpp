@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include "assets/assets.h"
+#include "scenes/greetings.h"
 #include "scenes/scenes.h"
 #include "gl32/gl32.h"
 #include "toolkit/font.h"
@@ -77,6 +78,7 @@ int Demo_Precompute()
     Geo_Build();
     Font_BuildGlyphs();
     Mc_BuildEdgeTable();
+    Greetings_OpenFrameStore();
     return 1;
 }
 
@@ -95,6 +97,7 @@ int Demo_Run(const SetupChoice* choice)
         code = 1;
     }
 
+    Greetings_CloseFrameStore();
     Textures_Free();
     Music_Stop();
     Music_Shutdown();

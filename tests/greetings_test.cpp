@@ -185,31 +185,57 @@ TEST_F(GreetingsDrawing, BeamWidensFromTheFaceOutAlongItsNormal)
     }
 }
 
-// Keeping and restoring the frame: exact pixels for any viewport, black
-// before anything is kept or after the view changed size.
-TEST(GreetingsFrame, RestoredFrameIsTheKeptOnePixelForPixel)
+// Keeping and restoring the frame, for any viewport: the kept frame exactly
+// where nothing was drawn since the depth clear, black before anything is
+// kept or after the view changed size, and whatever was drawn left alone.
+TEST(GreetingsFrame, RestoreFillsTheUncoveredPixelsWithTheKeptFrame)
 {
     ASSERT_EQ(GL32_Init("Quillory", 100, 75, 0, Reshape), 0);
     Greetings_OpenFrameStore();
     const struct { int w, h; } views[] = {{100, 50}, {64, 48}, {37, 21}, {100, 75}};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (const auto& view : views) {
         Reshape(view.w, view.h);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glClearColor(0.2f, 0.4f, 0.6f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        Greetings_RestoreFrame();
-        std::vector<GLubyte> px(view.w * view.h * 3);
-        glReadPixels(0, 0, view.w, view.h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        for (GLubyte b : px) ASSERT_EQ(b, 0) << view.w << "x" << view.h << ": nothing kept at this size";
-
-        std::vector<GLubyte> pattern(view.w * view.h * 3);
+        std::vector<GLubyte> pattern(view.w * view.h * 3), px(pattern.size());
         for (int y = 0; y < view.h; y++)
             for (int x = 0; x < view.w; x++) {
                 GLubyte* p = &pattern[(y * view.w + x) * 3];
                 p[0] = (GLubyte)(x * 7 + y), p[1] = (GLubyte)(y * 11 + x * 3), p[2] = (GLubyte)(x ^ y);
             }
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // A cover over the left half of the view, in front of the overlay plane.
+        auto drawOver = [&](bool cover) {
+            glClearColor(1, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            if (cover) {
+                glLoadIdentity();
+                glColor3ub(10, 200, 30);
+                glTranslatef(0, 0, -19);
+                glRectf(-8, -6, 0, 6);
+                glLoadIdentity();
+            }
+            Greetings_RestoreFrame();
+            glDisable(GL_DEPTH_TEST);
+            glReadPixels(0, 0, view.w, view.h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        };
+        const GLubyte coverColour[3] = {10, 200, 30}, black[3] = {0, 0, 0};
+        auto wrongPixels = [&](const GLubyte* uncovered, bool byPattern, bool cover) {
+            int wrong = 0;
+            for (int y = 0; y < view.h; y++)
+                for (int x = 0; x < view.w; x++) {
+                    size_t i = (size_t)(y * view.w + x) * 3;
+                    bool covered = cover && x < view.w / 2;
+                    const GLubyte* want = covered ? coverColour : byPattern ? &pattern[i] : uncovered;
+                    wrong += std::memcmp(&px[i], want, 3) != 0;
+                }
+            return wrong;
+        };
+        for (bool cover : {false, true}) {
+            drawOver(cover);
+            EXPECT_EQ(wrongPixels(black, false, cover), 0) << view.w << "x" << view.h << ": nothing kept at this size";
+        }
+
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
@@ -221,16 +247,16 @@ TEST(GreetingsFrame, RestoredFrameIsTheKeptOnePixelForPixel)
         glMatrixMode(GL_MODELVIEW);
         glDrawPixels(view.w, view.h, GL_RGB, GL_UNSIGNED_BYTE, pattern.data());
         Greetings_KeepFrame();
-        glClearColor(1, 0, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        Greetings_RestoreFrame();
-        glReadPixels(0, 0, view.w, view.h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        int wrong = 0;
-        for (size_t i = 0; i < px.size(); i++) wrong += px[i] != pattern[i];
-        EXPECT_EQ(wrong, 0) << view.w << "x" << view.h;
+        for (bool cover : {false, true}) {
+            drawOver(cover);
+            EXPECT_EQ(wrongPixels(nullptr, true, cover), 0) << view.w << "x" << view.h << (cover ? " half covered" : "");
+        }
     }
     EXPECT_EQ(Harness_AttribDepth(), 0);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLint func;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(func, GL_LESS);
     Greetings_CloseFrameStore();
     GL32_Kill();
 }
@@ -374,7 +400,7 @@ TEST_F(Greetings, BothWaysOutLeaveTheAttributesAndNoTexture)
         std::vector<GLuint> after;
         for (GLuint n = 1; n < 64; n++)
             if (glIsTexture(n)) after.push_back(n);
-        EXPECT_EQ(after, textures) << c.how << ": the kept frame's texture is deleted";
+        EXPECT_EQ(after, textures) << c.how << ": no texture made or left behind";
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << c.how;
         glPopAttrib();
     }
