@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "assets/assets.h"
 #include "music/sound.h"
+#include "scenes/greetings.h"
 #include "shell/demo.h"
 #include "toolkit/texture.h"
 
@@ -42,6 +43,7 @@ void Harness_Open(int width, int height)
 void Harness_Close()
 {
     GL32_SetFrameHook(nullptr);
+    Greetings_CloseFrameStore();
     Textures_Free();
     Music_Stop();
     Music_Shutdown();
