@@ -155,7 +155,7 @@ TEST_F(Metaballs, SyncFlagOneThrowsThePlateausUpOnTheNextFrame)
             EXPECT_EQ(SyncFlags[1], 0) << "the scene clears the flag it used";
             checked++;
         }
-        if (s + 1 < count) {
+        if (s + 1 >= 0 && s + 1 < count) {
             Harness_SetClock(frames[s + 1].time, 31, 50);
             if (frames[s + 1].flag) SyncFlags[1] = 1;
         }
