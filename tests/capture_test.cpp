@@ -353,12 +353,14 @@ TEST_F(Capture, VideoFramesAreTheDrawnFramesInOrder)
 
 TEST_F(Capture, EncoderStoppingMidRunFailsTheRunAndLeavesNoFile)
 {
-    // A stand-in for ffmpeg that takes a frame and a half, then quits.
+    // A stand-in for ffmpeg that takes a few frames, then quits. The run's
+    // frames (4608 bytes each, 600 of them) are more than the pipe holds, so
+    // the capture meets the closed pipe however late the stand-in starts.
     fs::create_directory(dir / "bin");
     std::ofstream(dir / "bin/ffmpeg") << "#!/bin/sh\n/usr/bin/head -c 40000 >/dev/null\nexit 1\n";
     fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
     Result r = Run({"--size", "64x48", "--fps", "30", "--video", At("v.mp4"), "--wav", At("a.wav"), "--quit-at",
-                    "2000"}, (dir / "bin").c_str());
+                    "20000"}, (dir / "bin").c_str());
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("ffmpeg stopped taking frames"), std::string::npos) << r.err;
     EXPECT_EQ(Entries(), std::vector<std::string>{"bin"}) << "the video and the sound track are removed";
