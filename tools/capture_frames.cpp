@@ -5,6 +5,7 @@
 // and hands it over in order, so the demo draws the next frame meanwhile;
 // the pipe then carries 1.5 bytes a pixel instead of 4.
 #include <GL/gl.h>
+#include <GL/glext.h>   // GL_BGRA: the Windows gl.h stops at OpenGL 1.1
 #include <condition_variable>
 #include <cstring>
 #include <mutex>

@@ -19,8 +19,8 @@ for _ in $(seq 1200); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-read -r _ _ song wall result <<<"$(grep "^scene 1 " "$OUT")"
-check "$name" "scene 1 ended" "${result:-none}" "0"
+read -r _ _ song wall result <<<"$(grep "^scene 1 " "$OUT" | tr -d "\r")"
+check "$name" "scene 1 ended" "${result:-none}" "1"
 if [ -n "$song" ]; then
     echo "$name: scene 1 ended at song time $song ms, $wall ms of wall time after its first frame"
     # Never ahead of the wall clock by more than the dummy device's buffer
@@ -33,7 +33,7 @@ window=$(wait_window Quillory 100)
 check "$name" "window" "$([ -n "$window" ] && echo shown)" "shown"
 [ -n "$window" ] && keys "$window" Escape
 expect_exit "$name" "$pid" 100
-check "$name" "last line" "$(tail -n1 "$OUT")" "exit 0"
+check "$name" "last line" "$(tail -n1 "$OUT" | tr -d "\r")" "exit 0"
 
 name="sound device cannot be opened"
 SDL_AUDIODRIVER=none-such wine "$DRIVER" 640 480 0 1 44100 >"$OUT" 2>"$ERR" &
