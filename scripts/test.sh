@@ -4,4 +4,8 @@ set -e
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
+# The Windows build, for the Wine tests, wherever the cross toolchain and Wine are.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+    ./scripts/build-windows.sh
+fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"

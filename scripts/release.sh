@@ -1,0 +1,60 @@
+#!/bin/bash
+# Makes the downloadable archives in dist/:
+#   quillory-<version>-windows-x64.zip     the exe, how to run it, the setup dialog
+#   quillory-<version>-linux-x86_64.tar.gz the program, how to run it and the
+#                                          Debian/Ubuntu packages it needs
+# The version is the CMake project's.
+set -e
+cd "$(dirname "$0")/.."
+version=$(sed -n 's/^project(Quillory VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
+mkdir -p dist
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+# Windows.
+./scripts/build-windows.sh
+win=$stage/quillory-$version-windows-x64
+mkdir -p "$win"
+cp build-windows/quillory.exe "$win/"
+shot=docs/setup-windows.png
+[ -f "$shot" ] || { echo "$shot is missing: the Windows archive needs the setup dialog's picture" >&2; exit 1; }
+cp "$shot" "$win/setup.png"
+cat >"$win/README.txt" <<TXT
+Quillory $version for 64-bit Windows
+
+Double-click quillory.exe. The setup dialog (setup.png) picks the window
+size, fullscreen, music and its sampling rate; Enter or "Go!" starts the
+demo, which runs for about five minutes. Escape or closing the window quits.
+
+Needs Windows 10 or 11 (64-bit) with an OpenGL driver for the graphics
+card; nothing else to install. On a machine without a sound device, untick
+"Play music": the demo then runs silently at the same pace.
+TXT
+(cd "$stage" && cmake -E tar cf "$OLDPWD/dist/quillory-$version-windows-x64.zip" --format=zip \
+    "quillory-$version-windows-x64")
+
+# Linux: a stripped Release build and the packages its libraries come from.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-release -j"$(nproc)" --target quillory
+lin=$stage/quillory-$version-linux-x86_64
+mkdir -p "$lin"
+strip -o "$lin/quillory" build-release/quillory
+packages=$(objdump -p "$lin/quillory" | sed -n 's/^ *NEEDED *//p' | while read -r lib; do
+    path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64/ {print $NF; exit}')
+    dpkg -S "$(readlink -f "$path")" 2>/dev/null | cut -d: -f1
+done | grep -v '^libc6$\|^libgcc-s1$\|^libstdc++6$' | sort -u | tr '\n' ' ')
+cat >"$lin/README.txt" <<TXT
+Quillory $version for 64-bit Linux
+
+Run ./quillory. The setup dialog picks the window size, fullscreen, music
+and its sampling rate; Enter or "Go!" starts the demo, which runs for about
+five minutes. Escape or closing the window quits.
+
+Built on Debian 12; it needs these packages (most desktops have them):
+    sudo apt install $packages
+On a machine without a sound device, untick "Play music": the demo then
+runs silently at the same pace.
+TXT
+tar -czf "dist/quillory-$version-linux-x86_64.tar.gz" -C "$stage" "quillory-$version-linux-x86_64"
+ls -l dist/quillory-"$version"-*
