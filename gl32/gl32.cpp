@@ -135,30 +135,44 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
         GL32.fullscreen = 0;
     }
 
-    // The pixel format: double-buffered RGB with a 16-bit depth buffer.
+    // The pixel format: double-buffered RGB with a depth buffer of at least
+    // 16 bits, the deepest the driver offers. A request for 16 bits gets 16
+    // from one platform and 32 from another, and the outline passes drawn
+    // just inside a surface come out differently with each.
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (GL32.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
-    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          width, height, flags);
-    GL32.hWnd = window;
-    if (!window) return Fail(4);
+    static const int DepthBits[] = {32, 24, 16};
+    SDL_Window* window = nullptr;
+    for (int bits : DepthBits) {
+        bool last = bits == 16;
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, bits);
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  width, height, flags);
+        GL32.hWnd = window;
+        if (!window) {
+            if (last) return Fail(4);
+            continue;
+        }
 
-    if (GL32.fullscreen) {
-        SDL_DisplayMode mode = desktop;
-        mode.w = width;
-        mode.h = height;
-        SDL_SetWindowDisplayMode(window, &mode);
+        if (GL32.fullscreen) {
+            SDL_DisplayMode mode = desktop;
+            mode.w = width;
+            mode.h = height;
+            SDL_SetWindowDisplayMode(window, &mode);
+        }
+
+        GL32.hDC = window;
+        GL32.hRC = SDL_GL_CreateContext(window);
+        if (GL32.hRC) break;
+        if (last) return Fail(8);
+        SDL_DestroyWindow(window);
+        GL32.hWnd = GL32.hDC = nullptr;
     }
-
-    GL32.hDC = window;
-    GL32.hRC = SDL_GL_CreateContext(window);
-    if (!GL32.hRC) return Fail(8);
     if (SDL_GL_MakeCurrent(window, (SDL_GLContext)GL32.hRC) != 0) return Fail(9);
     SDL_GL_SetSwapInterval(1);
 

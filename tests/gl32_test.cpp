@@ -50,6 +50,11 @@ TEST(GL32, InitHoldsEverythingAndKillReleasesItTwice)
     EXPECT_EQ(ReshapeW, 64);
     EXPECT_EQ(ReshapeH, 48);
     EXPECT_STREQ(SDL_GetWindowTitle((SDL_Window*)GL32.hWnd), "Quillory");
+    // Mesa offers 16, 24 and 32 bits; the deepest is taken so that every
+    // platform draws the same picture.
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_EQ(depthBits, 32);
     EXPECT_EQ(GL32_SwapBuffers(), 1);
 
     GL32_Kill();
