@@ -12,7 +12,9 @@ cmake -S . -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/n
 cmake --build "$out/host" -j"$jobs" --target embed make_module make_pictures
 
 prefixes=$(./scripts/mingw-deps.sh | paste -sd';')
-cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+# A fresh cache each time: a library found by an earlier configure (another
+# dependency cache, the zlib DLL) would otherwise be kept.
+cmake --fresh -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DQUILLORY_HOST_TOOLS="$PWD/$out/host" -DQUILLORY_MINGW_PREFIXES="$prefixes"
 cmake --build "$out" -j"$jobs"
