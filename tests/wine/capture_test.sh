@@ -1,8 +1,9 @@
 #!/bin/bash
 # The Windows capture tool under Wine against the Linux one: the same scene
 # ends in --log, and stills at the same song times, one or more in each of
-# the twelve scenes, alike to within rounding (mean absolute difference of
-# each channel at most 1.0 of 255). Prints the figures of every still.
+# the twelve scenes, identical (and, as a plainer figure, a mean absolute
+# difference of each channel at most 1.0 of 255). Prints the figures of
+# every still.
 # Usage: capture_test.sh LINUX_CAPTURE WINDOWS_CAPTURE_EXE
 . "$(dirname "$0")/winesession.sh"
 LINUX=$1
@@ -39,7 +40,12 @@ for t in ${TIMES//,/ }; do
         figures+=" $ch $mae"
         check "still $t" "$ch mean difference within 1.0" "$(awk -v d="$mae" 'BEGIN {print (d != "" && d <= 1.0) ? "yes" : d}')" yes
     done
-    echo "still $t:$figures, largest pixel difference $(channel_diff "linux/$t.png" "windows/$t.png" All PAE)"
+    largest=$(channel_diff "linux/$t.png" "windows/$t.png" All PAE)
+    echo "still $t:$figures, largest pixel difference $largest"
+    # Both programs draw with the same Mesa on the same machine: any pixel
+    # that differs is a fault (a platform choice or a library that computes
+    # differently), not rounding.
+    check "still $t" "identical" "$largest" "0.000"
 done
 cd / && rm -rf "$DIR"
 finish
