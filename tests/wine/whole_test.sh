@@ -1,0 +1,40 @@
+#!/bin/bash
+# The whole demo under Wine, music on SDL's dummy sound device: the twelve
+# scenes run in the order and with the results of the Linux build, the song
+# keeps to real time to its end, and the program ends by itself with 0.
+# Usage: whole_test.sh DEMO_DRIVER_EXE LINUX_CAPTURE
+. "$(dirname "$0")/winesession.sh"
+DRIVER=$1
+LINUX=$2
+need_file "$DRIVER"
+DIR=$(mktemp -d)
+cd "$DIR" || exit 1
+start_wine
+
+# The scenes and their results as the Linux build runs them.
+"$LINUX" --size 64x48 --fps 10 --log >linux.log 2>linux.err
+check linux "exit code" "$?" 0
+expected=$(awk '$1 == "scene" {print $2, $5}' linux.log)
+
+# One rendering thread: the demo draws as fast as it can for five minutes,
+# and the other tests keep the second core.
+LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy wine "$DRIVER" 320 240 0 1 44100 >out.txt 2>err.txt &
+pid=$!
+wait_exit "$pid" 6000
+check demo "exit code" "$EXIT_CODE" 0
+[ "$EXIT_CODE" = running ] && kill "$pid"
+tr -d '\r' <out.txt >windows.log
+check demo "scenes and results as on Linux" "$(awk '$1 == "scene" {print $2, $5}' windows.log)" "$expected"
+check demo "last line" "$(tail -n1 windows.log)" "exit 0"
+read -r _ _ song wall _ <<<"$(grep '^scene 12 ' windows.log)"
+if [ -n "$song" ]; then
+    echo "scene 12 ended at song time $song ms, $wall ms of wall time after scene 1's first frame"
+    # As in the music test: never ahead of the wall clock beyond the dummy
+    # device's buffer rounding, behind it only as far as a busy machine
+    # holds up the sound thread.
+    check demo "song not ahead of real time" "$((song <= wall + wall / 18 + 50))" 1
+    check demo "song not behind real time" "$((song * 4 >= wall * 3))" 1
+fi
+[ -s err.txt ] && { echo "standard error:"; cat err.txt; }
+cd / && rm -rf "$DIR"
+finish
