@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds Quillory and runs every test.
+# Builds Quillory and runs every test, then the same suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (tests/sanitize/).
 set -e
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -9,3 +10,6 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/n
     ./scripts/build-windows.sh
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_SANITIZE=ON
+cmake --build build-sanitize -j"$(nproc)"
+ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
