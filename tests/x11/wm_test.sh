@@ -21,7 +21,10 @@ frame() {
 # forces no focus: the window must have taken the keyboard by itself.
 end() {
     case $2 in
-    alt+F4 | Escape) keys "$1" "$2" ;;
+    # Openbox closes the window it holds active, which on a busy machine
+    # may not yet be the one just given the input focus: activate it first.
+    alt+F4) xdotool windowactivate --sync "$1" 2>/dev/null; keys "$1" "$2" ;;
+    Escape) keys "$1" "$2" ;;
     typed-Escape)
         check "$name" "keyboard focus" "$(xdotool getwindowfocus 2>/dev/null)" "$(($1))"
         xdotool key Escape 2>/dev/null ;;
