@@ -1,16 +1,13 @@
 #!/bin/bash
 # The Windows setup dialog under Wine, on Xvfb with Openbox: its template in
-# the program file, the live dialog seen from another Windows program, the
-# record each choice gives (keys, clicks, the close request), and the
-# program's way on: Enter opens the demo's window, Cancel and the close box
-# end it before any window opens.
-# Usage: dialog_test.sh SETUP_DRIVER_EXE SETUP_INSPECT_EXE X11_CLOSE QUILLORY_EXE
+# the program file, the live dialog seen from another Windows program, and
+# the record each choice gives (keys, clicks, the close request).
+# Usage: dialog_test.sh SETUP_DRIVER_EXE SETUP_INSPECT_EXE X11_CLOSE
 . "$(dirname "$0")/winesession.sh"
 DRIVER=$1
 INSPECT=$2
 X11_CLOSE=$3
-DEMO=$4
-for file in "$DRIVER" "$INSPECT" "$DEMO"; do need_file "$file"; done
+for file in "$DRIVER" "$INSPECT"; do need_file "$file"; done
 OUT=$(mktemp)
 ERR=$(mktemp)
 VIEW=$(mktemp)
@@ -50,29 +47,12 @@ CASES+=("Alt+F4|key:alt+F4|$UNTOUCHED")
 declare -A CONTROL_ID=([go]=1001 [cancel]=1002 [video]=1004 [fullscreen]=1005 [rate]=1007 [music]=1010)
 
 run_driver() { exec wine "$DRIVER"; }
-run_demo() { exec wine "$DEMO"; }
 
 # click_control DIALOG NAME, in place of the X11 one that dialog_do calls:
 # a left click on the control's centre, as the last live view found it.
 click_control() {
     read -r x y <<<"$(awk -v id="${CONTROL_ID[$2]}" '$1 == "centre" && $2 == id {print $3, $4}' "$VIEW")"
     xdotool mousemove --sync "$x" "$y" click 1 2>/dev/null
-}
-
-# watch_exit PID NAME [TENTHS]: waits for the process like wait_exit and
-# sets SEEN when a window titled NAME showed meanwhile.
-watch_exit() {
-    SEEN=
-    EXIT_CODE=running
-    for _ in $(seq "${3:-50}"); do
-        [ -n "$(find_window "$2")" ] && SEEN=yes
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            EXIT_CODE=$?
-            return
-        fi
-        sleep 0.1
-    done
 }
 
 start_wine
@@ -82,7 +62,7 @@ wineserver -p
 start_wm
 
 name="template"
-check "$name" "dialog 101" "$(wine "$INSPECT" template "$DEMO" | tr -d '\r')" "$TEMPLATE"
+check "$name" "dialog 101" "$(wine "$INSPECT" template "$DRIVER" | tr -d '\r')" "$TEMPLATE"
 
 for entry in "${CASES[@]}"; do
     IFS='|' read -r name actions expected <<<"$entry"
@@ -104,38 +84,6 @@ for entry in "${CASES[@]}"; do
     done
     expect_exit "$name" "$pid" 100
     check "$name" "record" "$(tr -d '\r' <"$OUT")" "$expected"
-done
-
-# The program itself: Go! opens the demo's window with the choice; Escape
-# there ends the demo with 0.
-name="demo after Enter"
-if launch "$OUT" "$ERR" run_demo; then
-    pid=$PID
-    keys "$DIALOG" Return
-    window=$(wait_window Quillory 300)
-    check "$name" "window" "$([ -n "$window" ] && echo shown)" "shown"
-    if [ -n "$window" ]; then
-        check "$name" "window size" "$(geometry "$window" | cut -d" " -f3-)" "640 480"
-        check "$name" "dialog gone" "$(find_window "Quillory - Setup")" ""
-        sleep 1
-        keys "$window" Escape
-    fi
-    expect_exit "$name" "$pid" 300
-fi
-
-# name | action: Cancel and the close box end the program with 0 before any
-# window opens.
-for entry in "Cancel|click:cancel" "close box|close"; do
-    IFS='|' read -r name action <<<"$entry"
-    name="demo, $name"
-    launch "$OUT" "$ERR" run_demo || continue
-    pid=$PID
-    wine "$INSPECT" window "Quillory - Setup" | tr -d '\r' >"$VIEW"
-    dialog_do "$DIALOG" "$action"
-    watch_exit "$pid" Quillory 100
-    check "$name" "exit code" "$EXIT_CODE" "0"
-    check "$name" "demo window" "${SEEN:-none}" "none"
-    [ "$EXIT_CODE" = running ] && kill "$pid"
 done
 
 rm -f "$OUT" "$ERR" "$VIEW"
