@@ -1,13 +1,19 @@
 #!/bin/bash
 # The Windows setup dialog under Wine, on Xvfb with Openbox: its template in
-# the program file, the live dialog seen from another Windows program, and
-# the record each choice gives (keys, clicks, the close request).
-# Usage: dialog_test.sh SETUP_DRIVER_EXE SETUP_INSPECT_EXE X11_CLOSE
+# the program files, the live dialog seen from another Windows program, the
+# way on from it in the program itself (Enter opens the demo's window,
+# Cancel and the close box end it before any window opens), and the record
+# each choice gives (keys, clicks, the close request) in the setup driver.
+# The dialog's default has music on: xsession.sh's SDL_AUDIODRIVER=dummy
+# reaches the program through Wine's environment, so no sound device is
+# needed.
+# Usage: dialog_test.sh QUILLORY_EXE SETUP_DRIVER_EXE SETUP_INSPECT_EXE X11_CLOSE
 . "$(dirname "$0")/winesession.sh"
-DRIVER=$1
-INSPECT=$2
-X11_CLOSE=$3
-for file in "$DRIVER" "$INSPECT"; do need_file "$file"; done
+DEMO=$1
+DRIVER=$2
+INSPECT=$3
+X11_CLOSE=$4
+for file in "$DEMO" "$DRIVER" "$INSPECT"; do need_file "$file"; done
 OUT=$(mktemp)
 ERR=$(mktemp)
 VIEW=$(mktemp)
@@ -47,33 +53,102 @@ CASES+=("Alt+F4|key:alt+F4|$UNTOUCHED")
 declare -A CONTROL_ID=([go]=1001 [cancel]=1002 [video]=1004 [fullscreen]=1005 [rate]=1007 [music]=1010)
 
 run_driver() { exec wine "$DRIVER"; }
+run_demo() { exec wine "$DEMO"; }
+
+# inspect CASE [check]: the live dialog into $VIEW, checked against $LIVE
+# when asked.
+inspect() {
+    wine "$INSPECT" window "Quillory - Setup" | tr -d '\r' >"$VIEW"
+    [ "$2" = check ] && check "$1" "live dialog" "$(grep -v ^centre "$VIEW" | cut -d" " -f1-2,5-)" "$LIVE"
+}
 
 # click_control DIALOG NAME, in place of the X11 one that dialog_do calls:
 # a left click on the control's centre, as the last live view found it.
 click_control() {
     read -r x y <<<"$(awk -v id="${CONTROL_ID[$2]}" '$1 == "centre" && $2 == id {print $3, $4}' "$VIEW")"
-    xdotool mousemove --sync "$x" "$y" click 1 2>/dev/null
+    # No --sync: it waits for a motion that never comes when the pointer is
+    # there already, as on a second click of the same control.
+    xdotool mousemove "$x" "$y" click 1 2>/dev/null
+}
+
+# watch_exit PID [TENTHS]: wait_exit that also sets SEEN when the demo's
+# window showed meanwhile.
+watch_exit() {
+    SEEN=
+    EXIT_CODE=running
+    for _ in $(seq "${2:-50}"); do
+        [ -n "$(find_window Quillory)" ] && SEEN=yes
+        wait_exit "$1" 1
+        [ "$EXIT_CODE" = running ] || return
+    done
+}
+
+# wait_focus WINDOW: waits up to 5 s for the window manager to give it the
+# focus; prints the window that has it.
+wait_focus() {
+    for _ in $(seq 50); do
+        active=$(printf '0x%x' "$(xdotool getactivewindow 2>/dev/null || echo 0)")
+        [ "$active" = "$(printf '0x%x' "$1")" ] && break
+        sleep 0.1
+    done
+    echo "$active"
 }
 
 start_wine
-# One wineserver for all cases: started afresh for each program, it would
-# start Wine's services again every time.
-wineserver -p
 start_wm
 
-name="template"
-check "$name" "dialog 101" "$(wine "$INSPECT" template "$DRIVER" | tr -d '\r')" "$TEMPLATE"
+for exe in "$DEMO" "$DRIVER"; do
+    check "template" "dialog 101 of ${exe##*/}" "$(wine "$INSPECT" template "$exe" | tr -d '\r')" "$TEMPLATE"
+done
 
+# The program: Escape leaves the dialog as it is (the Enter after it still
+# reaches Go!), Go! opens the demo's window, which has the focus, and
+# Escape there ends the demo with 0.
+name="program, Escape then Enter"
+if launch "$OUT" "$ERR" run_demo; then
+    pid=$PID
+    inspect "$name" check
+    keys "$DIALOG" Escape Return
+    window=$(wait_window Quillory 300)
+    check "$name" "demo window" "$([ -n "$window" ] && echo shown)" "shown"
+    if [ -n "$window" ]; then
+        check "$name" "window size" "$(geometry "$window" | cut -d" " -f3-)" "640 480"
+        check "$name" "dialog left" "$(find_window "Quillory - Setup")" ""
+        check "$name" "focus" "$(wait_focus "$window")" "$window"
+        # The key goes to whichever window has the focus, as a user's would.
+        xdotool key Escape 2>/dev/null
+    fi
+    expect_exit "$name" "$pid" 100
+    check "$name" "window left open" "$(find_window Quillory)" ""
+    check "$name" "output" "$(cat "$OUT" "$ERR")" ""
+fi
+
+# name | action: the program ends with 0 before any window opens.
+for entry in "Cancel|click:cancel" "close box|close" "Alt+F4|key:alt+F4"; do
+    IFS='|' read -r name action <<<"$entry"
+    name="program, $name"
+    launch "$OUT" "$ERR" run_demo || continue
+    pid=$PID
+    [[ $action = click:* ]] && inspect "$name"
+    dialog_do "$DIALOG" "$action"
+    watch_exit "$pid"
+    check "$name" "exit code" "$EXIT_CODE" "0"
+    check "$name" "demo window" "${SEEN:-none}" "none"
+    check "$name" "output" "$(cat "$OUT" "$ERR")" ""
+    [ "$EXIT_CODE" = running ] && kill "$pid"
+done
+
+# The setup driver: the record each case of the shared table gives.
 for entry in "${CASES[@]}"; do
     IFS='|' read -r name actions expected <<<"$entry"
     launch "$OUT" "$ERR" run_driver || continue
     dialog=$DIALOG
     pid=$PID
-    if [ "$name" = "defaults with Enter" ] || [[ $actions = *click:* ]] || [[ $actions = *pick:* ]]; then
-        wine "$INSPECT" window "Quillory - Setup" | tr -d '\r' >"$VIEW"
+    if [ "$name" = "defaults with Enter" ]; then
+        inspect "$name" check
+    elif [[ $actions = *click:* || $actions = *pick:* ]]; then
+        inspect "$name"
     fi
-    [ "$name" = "defaults with Enter" ] &&
-        check "$name" "live dialog" "$(grep -v ^centre "$VIEW" | cut -d" " -f1-2,5-)" "$LIVE"
     for action in $actions; do
         if [ "$action" = still-open ]; then
             sleep 0.5
