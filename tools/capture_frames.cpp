@@ -1,11 +1,14 @@
 // Frame readback for the capture tool. The finished back buffer is read as
-// BGRA, bottom row first: the layout the GL keeps it in, so the read is a
-// plain copy. With a video, frames go through a small ring of buffers to a
-// writer thread that turns each upright into the encoder's own 4:2:0 YUV
-// and hands it over in order, so the demo draws the next frame meanwhile;
-// the pipe then carries 1.5 bytes a pixel instead of 4.
+// RGBA, bottom row first: the layout Mesa keeps it in, so the read is a plain
+// copy (BGRA costs a swizzle of every pixel, half again as long). With a
+// video, frames go through a ring of buffers to a writer thread that turns
+// each upright into the encoder's own 4:2:0 YUV and hands it over in order,
+// so the demo draws on meanwhile; the pipe then carries 1.5 bytes a pixel
+// instead of 4. The ring holds up to about half a second of frames: drawing
+// runs ahead where the encoder is the slower of the two, and the encoder
+// catches up where drawing is.
 #include <GL/gl.h>
-#include <GL/glext.h>   // GL_BGRA: the Windows gl.h stops at OpenGL 1.1
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -14,12 +17,14 @@
 
 namespace {
 
-const int RingSize = 3;
+// Frames the ring may hold: at least three, at most 32 and 256 MB.
+const int RingMost = 32;
+const size_t RingBytes = 256u << 20;
 
-int Width, Height;
+int Width, Height, RingSize = 1;
 size_t FrameBytes;
 std::vector<uint8_t> Padded, Yuv;
-std::vector<uint8_t> Ring[RingSize];
+std::vector<uint8_t> Ring[RingMost];
 std::thread Writer;
 std::mutex Lock;
 std::condition_variable Changed;
@@ -28,27 +33,28 @@ bool Stopping, Discard, EncoderGone;
 
 // BT.601 studio range with 8-bit integer weights, as ffmpeg's own converter
 // uses by default; chroma from the mean of each 2x2 block. Rows are taken
-// bottom up, so the picture comes out upright.
-void ToYuv(const uint8_t* bgra, int width, int height, uint8_t* yuv)
+// bottom up, so the picture comes out upright. Luma fits 16 bits, which
+// lets the compiler work on twice as many pixels at a time.
+void ToYuv(const uint8_t* rgba, int width, int height, uint8_t* yuv)
 {
     const int cw = width / 2;
     uint8_t* uPlane = yuv + (size_t)width * height;
     uint8_t* vPlane = uPlane + (size_t)cw * (height / 2);
     for (int y = 0; y < height; y += 2) {
-        const uint8_t* top = bgra + (size_t)(height - 1 - y) * width * 4;
+        const uint8_t* top = rgba + (size_t)(height - 1 - y) * width * 4;
         const uint8_t* bottom = top - (size_t)width * 4;
         uint8_t* yTop = yuv + (size_t)y * width;
         uint8_t* yBottom = yTop + width;
         for (int x = 0; x < width; x++) {
             const uint8_t *p = top + 4 * x, *q = bottom + 4 * x;
-            yTop[x] = (uint8_t)(((66 * p[2] + 129 * p[1] + 25 * p[0] + 128) >> 8) + 16);
-            yBottom[x] = (uint8_t)(((66 * q[2] + 129 * q[1] + 25 * q[0] + 128) >> 8) + 16);
+            yTop[x] = (uint8_t)(((uint16_t)(66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
+            yBottom[x] = (uint8_t)(((uint16_t)(66 * q[0] + 129 * q[1] + 25 * q[2] + 128) >> 8) + 16);
         }
         uint8_t* uRow = uPlane + (size_t)(y / 2) * cw;
         uint8_t* vRow = vPlane + (size_t)(y / 2) * cw;
         for (int x = 0; x < cw; x++) {
             const uint8_t *p = top + 8 * x, *q = bottom + 8 * x;
-            int b = p[0] + p[4] + q[0] + q[4], g = p[1] + p[5] + q[1] + q[5], r = p[2] + p[6] + q[2] + q[6];
+            int r = p[0] + p[4] + q[0] + q[4], g = p[1] + p[5] + q[1] + q[5], b = p[2] + p[6] + q[2] + q[6];
             // Sums of four: the weights are divided by 4 * 256.
             uRow[x] = (uint8_t)(((-38 * r - 74 * g + 112 * b + 512) >> 10) + 128);
             vRow[x] = (uint8_t)(((112 * r - 94 * g - 18 * b + 512) >> 10) + 128);
@@ -97,7 +103,8 @@ void Frames_Start(int width, int height, bool video)
     Width = width;
     Height = height;
     FrameBytes = (size_t)width * height * 4;
-    for (int i = 0; i < (video ? RingSize : 1); i++) Ring[i].resize(FrameBytes);
+    RingSize = video ? (int)std::clamp<size_t>(RingBytes / FrameBytes, 3, RingMost) : 1;
+    for (int i = 0; i < RingSize; i++) Ring[i].resize(FrameBytes);
     if (!video) return;
     Yuv.resize(Frames_YuvBytes(width, height));
     if (width % 2 || height % 2) Padded.resize(Yuv.size() / 3 * 8);
@@ -117,21 +124,21 @@ const uint8_t* Frames_Read()
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, slot);
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, slot);
     glReadBuffer(readBuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     return slot;
 }
 
-void Frames_Upright(const uint8_t* bgra, uint8_t* rgb)
+void Frames_Upright(const uint8_t* rgba, uint8_t* rgb)
 {
     for (int y = 0; y < Height; y++) {
-        const uint8_t* in = bgra + (size_t)(Height - 1 - y) * Width * 4;
+        const uint8_t* in = rgba + (size_t)(Height - 1 - y) * Width * 4;
         uint8_t* out = rgb + (size_t)y * Width * 3;
         for (int x = 0; x < Width; x++, in += 4, out += 3) {
-            out[0] = in[2];
+            out[0] = in[0];
             out[1] = in[1];
-            out[2] = in[0];
+            out[2] = in[2];
         }
     }
 }
