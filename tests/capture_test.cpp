@@ -320,34 +320,58 @@ double MeanSquare(const uint8_t* a, const uint8_t* b, size_t bytes)
 TEST_F(Capture, VideoFramesAreTheDrawnFramesInOrder)
 {
     // The credits' fan turns and shifts from blue to lilac here: every frame
-    // differs from its neighbours, and swapped red and blue would show.
-    const int width = 96, height = 72, fps = 30;
-    const int stillMs[] = {16000, 16100, 16200}, quitAt = 16300;
-    std::string at;
-    for (int ms : stillMs) at += (at.empty() ? "" : ",") + std::to_string(ms);
-    Result r = Run({"--size", "96x72", "--fps", "30", "--video", At("v.mp4"), "--at", at, "--out", At("stills"),
-                    "--quit-at", std::to_string(quitAt)});
-    ASSERT_EQ(r.code, 0) << r.err;
+    // differs from its neighbours, and swapped red and blue would show. A
+    // still of each of 40 frames in a row; the run goes on for more than the
+    // readback ring's 32 frames after the last, so a slot handed out again
+    // before its frame went to the encoder would have overwritten one of them.
+    const int width = 96, height = 72, fps = 30, first = 450, count = 40, quitAt = 17600;
+    std::string at, names;
+    for (int n = first; n < first + count; n++) {
+        std::string ms = std::to_string(n * 1000 / fps);   // frame n is the first at or after this time
+        at += (at.empty() ? "" : ",") + ms;
+        names += " '" + At("stills/" + ms + ".png") + "'";
+    }
 
-    const size_t bytes = (size_t)width * height * 3;
-    std::string frames = Command("ffmpeg -v error -i '" + At("v.mp4") + "' -f rawvideo -pix_fmt rgb24 -");
-    ASSERT_EQ(frames.size() % bytes, 0u);
-    ASSERT_EQ(frames.size() / bytes, (size_t)quitAt * fps / 1000) << "one frame per 1000/fps ms, none dropped";
-    for (int ms : stillMs) {
-        std::string still = Command("convert '" + At("stills/" + std::to_string(ms) + ".png") + "' -depth 8 rgb:-");
-        ASSERT_EQ(still.size(), bytes);
-        size_t best = 0;
-        double bestSquare = 1e9;
-        for (size_t n = 0; n * bytes < frames.size(); n++) {
-            double square = MeanSquare((const uint8_t*)still.data(), (const uint8_t*)frames.data() + n * bytes, bytes);
-            if (square < bestSquare) {
-                bestSquare = square;
-                best = n;
+    // An encoder taking the frames at four times the song's pace, far slower
+    // than they are drawn: the ring runs full and frames wait for the slot of
+    // the one drawn a ring's length before.
+    fs::create_directory(dir / "slow");
+    std::string ffmpeg = Command("command -v ffmpeg");
+    ffmpeg.erase(ffmpeg.find_last_not_of('\n') + 1);
+    std::ofstream(dir / "slow/ffmpeg") << "#!/bin/sh\nexec '" << ffmpeg << "' -readrate 4 \"$@\"\n";
+    fs::permissions(dir / "slow/ffmpeg", fs::perms::owner_all);
+    const std::string slow = (dir / "slow").string();
+    const struct { const char* encoder; const char* path; } cases[] = {
+        {"ffmpeg", nullptr}, {"ffmpeg slower than drawing", slow.c_str()}};
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        fs::remove_all(dir / "stills");
+        Result r = Run({"--size", "96x72", "--fps", "30", "--video", At("v.mp4"), "--at", at, "--out",
+                        At("stills"), "--quit-at", std::to_string(quitAt)}, c.path);
+        ASSERT_EQ(r.code, 0) << r.err;
+
+        const size_t bytes = (size_t)width * height * 3;
+        std::string frames = Command("ffmpeg -v error -i '" + At("v.mp4") + "' -f rawvideo -pix_fmt rgb24 -");
+        ASSERT_EQ(frames.size() % bytes, 0u);
+        ASSERT_EQ(frames.size() / bytes, (size_t)quitAt * fps / 1000) << "one frame per 1000/fps ms, none dropped";
+        std::string stills = Command("convert" + names + " -depth 8 rgb:-");
+        ASSERT_EQ(stills.size(), bytes * count);
+        for (int k = 0; k < count; k++) {
+            const uint8_t* still = (const uint8_t*)stills.data() + k * bytes;
+            size_t best = 0;
+            double bestSquare = 1e9;
+            for (size_t n = 0; n * bytes < frames.size(); n++) {
+                double square = MeanSquare(still, (const uint8_t*)frames.data() + n * bytes, bytes);
+                if (square < bestSquare) {
+                    bestSquare = square;
+                    best = n;
+                }
             }
+            EXPECT_EQ(best, (size_t)(first + k)) << "the video's frame closest to the still of frame " << first + k;
+            // About 11 here; upside down gives 140, red and blue swapped 1300.
+            EXPECT_LT(bestSquare, 30.0) << "upright, in its colours, only the encoder's loss";
         }
-        EXPECT_EQ(best, (size_t)ms * fps / 1000) << "the video's frame closest to the still at " << ms << " ms";
-        // About 11 here; upside down gives 140, red and blue swapped 1300.
-        EXPECT_LT(bestSquare, 30.0) << "upright, in its colours, only the encoder's loss";
     }
 }
 

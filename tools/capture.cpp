@@ -32,7 +32,6 @@ int64_t FramesDrawn;
 size_t NextStill;
 std::vector<uint8_t> Upright;   // the frame of a still, as RGB
 WavFile Wav;
-std::string WavPath;
 bool Failed;
 std::string FailText;
 int SongMs;   // song time after the last frame
@@ -121,7 +120,7 @@ void OnFrame()
     int64_t target = (FramesDrawn * Opt.rate * 2 + Opt.fps) / (2 * Opt.fps);
     Snd_AdvanceTo(Snd_PlayingSong(), target);
     SongMs = Music_GetTime();
-    if (Wav.failed) FailRun("cannot write the sound track '" + WavPath + "'");
+    if (Wav.failed) FailRun("cannot write the sound track '" + Opt.wav + "'");
     if (Failed || (Opt.quitAt >= 0 && SongMs >= Opt.quitAt)) GL32_PostQuit();
 
     ShowProgress(SongMs);
@@ -142,7 +141,8 @@ void OnSceneEnd(int position, int result)
 
 void OnSound(const int16_t* stereo, int frames, void*)
 {
-    Wav_Append(&Wav, stereo, frames);
+    if (Wav.file) Wav_Append(&Wav, stereo, frames);
+    if (!Opt.video.empty() && !Failed && !Video_Sound(stereo, frames)) FailRun("ffmpeg stopped taking frames");
 }
 
 // Frames and min / median / max / 99th percentile (nearest rank) of a
@@ -198,22 +198,13 @@ bool OpenOutputs(std::string* error)
         if (!Output_Probe(file, error)) return false;
 
     if (!Opt.wav.empty()) {
-        WavPath = Opt.wav;
-        if (!Wav_Open(&Wav, WavPath.c_str(), Opt.rate)) {
-            *error = "cannot write '" + WavPath + "': " + std::strerror(errno);
+        if (!Wav_Open(&Wav, Opt.wav.c_str(), Opt.rate)) {
+            *error = "cannot write '" + Opt.wav + "': " + std::strerror(errno);
             return false;
         }
     }
-    if (!Opt.video.empty()) {
-        if (!Video_Open(Opt.video.c_str(), Opt.width, Opt.height, Opt.fps, error)) return false;
-        if (WavPath.empty()) {
-            WavPath = std::string(Video_TempDir()) + "/sound.wav";
-            if (!Wav_Open(&Wav, WavPath.c_str(), Opt.rate)) {
-                *error = "cannot write the video's sound track '" + WavPath + "'";
-                return false;
-            }
-        }
-    }
+    if (!Opt.video.empty() && !Video_Open(Opt.video.c_str(), Opt.width, Opt.height, Opt.fps, Opt.rate, error))
+        return false;
     return true;
 }
 
@@ -247,7 +238,7 @@ int main(int argc, char** argv)
     Upright.resize((size_t)Opt.width * Opt.height * 3);
     Frames_Start(Opt.width, Opt.height, !Opt.video.empty());
     Snd_ForceDriver(SND_DRIVER_STEPPED);
-    if (Wav.file) Snd_SetRecorder(OnSound, nullptr);
+    if (Wav.file || !Opt.video.empty()) Snd_SetRecorder(OnSound, nullptr);
     GL32_SetFrameHook(OnFrame);
     Demo_SetSceneHook(OnSceneEnd);
     RunStart = LastProgress = WallMs();
@@ -259,11 +250,11 @@ int main(int argc, char** argv)
     if (!Failed && NextStill < Opt.stills.size())
         FailRun("no frame was drawn at or after --at " + Opt.stills[NextStill].name + ": the run ended at " +
                 std::to_string(SongMs) + " ms");
-    if (!Wav_Close(&Wav)) FailRun("cannot write sound track '" + WavPath + "'");
+    if (!Wav_Close(&Wav)) FailRun("cannot write sound track '" + Opt.wav + "'");
     if (!Opt.video.empty()) {
         if (!Frames_Stop(Failed || code != 0)) FailRun("ffmpeg stopped taking frames");
         if (Failed || code != 0) Video_Abort();
-        else if (!Video_Finish(WavPath.c_str(), &error)) FailRun(error);
+        else if (!Video_Finish(&error)) FailRun(error);
     }
     if (Failed) code = Fail(FailText);
     if (code != 0) Output_RemoveAll();   // nothing half-made is left behind

@@ -58,13 +58,14 @@ int Frames_Stop(bool discard);   // waits for the writer; 0 when the encoder sto
 // to even, the added line or column black.
 size_t Frames_YuvBytes(int width, int height);
 
-// H.264 video fed to the ffmpeg program through a pipe, muxed with the sound
-// track at the end. Frames are Frames_YuvBytes(width, height) of I420.
-int Video_Open(const char* path, int width, int height, int fps, std::string* error);
-int Video_Frame(const uint8_t* yuv);   // 0 when the encoder has gone
-int Video_Finish(const char* wavPath, std::string* error);
+// H.264 and AAC video made by the ffmpeg program from two pipes while the
+// demo runs. Frames are Frames_YuvBytes(width, height) of I420, the sound
+// 16-bit stereo PCM at `rate`; both return 0 when the encoder has gone.
+int Video_Open(const char* path, int width, int height, int fps, int rate, std::string* error);
+int Video_Frame(const uint8_t* yuv);
+int Video_Sound(const int16_t* stereo, int frames);
+int Video_Finish(std::string* error);
 void Video_Abort();
-const char* Video_TempDir();
 
 // What differs between systems: the default video driver and signals set up
 // before the run, and making the stills directory (0 on success).

@@ -1,7 +1,8 @@
-// Video through the ffmpeg program: raw upright 4:2:0 YUV frames go down a pipe to
-// an H.264 encoder while the demo runs (the encoder works on the other core);
-// at the end the sound track is encoded to AAC and muxed in without
-// re-encoding the picture.
+// Video through the ffmpeg program: raw upright 4:2:0 YUV frames go down one
+// pipe to an H.264 encoder and the sound track as 16-bit PCM down another to
+// an AAC encoder, both in one ffmpeg that muxes them while the demo runs (the
+// encoders work on the other core). The file is made in a temporary
+// directory and moved into place once ffmpeg has finished it.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include "tools/capture.h"
 
@@ -19,18 +21,19 @@ namespace {
 
 std::string TempDir;
 pid_t Encoder = -1;
-int Pipe = -1;
+int Pipe = -1, SoundPipe = -1;
 size_t FrameBytes;
 std::string OutPath;
 
-// Starts ffmpeg with its standard input from `input` (or /dev/null) and its
-// messages into the temporary directory; returns the process id or -1.
-pid_t Spawn(const std::vector<std::string>& args, int input, std::string* error)
+// Starts ffmpeg with the picture pipe as its standard input, the sound pipe
+// as descriptor 3 and its messages into the temporary directory; returns the
+// process id or -1.
+pid_t Spawn(const std::vector<std::string>& args, int picture, int sound, std::string* error)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, picture, 0);
+    posix_spawn_file_actions_adddup2(&actions, sound, 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::string logPath = TempDir + "/ffmpeg.log";
     posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -64,19 +67,36 @@ bool Finished(pid_t pid, std::string* error)
 void RemoveTempDir()
 {
     if (TempDir.empty()) return;
-    for (const char* name : {"/video.mp4", "/sound.wav", "/ffmpeg.log"}) unlink((TempDir + name).c_str());
+    for (const char* name : {"/video.mp4", "/ffmpeg.log"}) unlink((TempDir + name).c_str());
     rmdir(TempDir.c_str());
     TempDir.clear();
 }
 
-}  // namespace
-
-const char* Video_TempDir()
+// Writes all of `bytes` to a pipe; 0 once the reader has gone.
+int WriteAll(int fd, const uint8_t* data, size_t bytes)
 {
-    return TempDir.c_str();
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = write(fd, data + done, bytes - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        done += (size_t)n;
+    }
+    return 1;
 }
 
-int Video_Open(const char* path, int width, int height, int fps, std::string* error)
+// A pipe whose write end stays in this process, made to hold a few frames.
+bool OpenPipe(int fds[2])
+{
+    if (pipe(fds) != 0) return false;
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    return true;
+}
+
+}  // namespace
+
+int Video_Open(const char* path, int width, int height, int fps, int rate, std::string* error)
 {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillory-capture.XXXXXX";
@@ -86,28 +106,41 @@ int Video_Open(const char* path, int width, int height, int fps, std::string* er
     }
     TempDir = pattern;
 
-    int fds[2];
-    if (pipe(fds) != 0) {
+    int picture[2], sound[2];
+    if (!OpenPipe(picture)) {
         *error = "cannot open a pipe to ffmpeg";
         return 0;
     }
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // a few frames of slack between the two processes
-    std::string size = std::to_string((width + 1) & ~1) + "x" + std::to_string((height + 1) & ~1);
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                     "-pix_fmt", "yuv420p", "-video_size", size, "-framerate", std::to_string(fps),
-                                     "-i", "pipe:0", "-an"};
-    // The fastest preset; at this rate factor its frames are as close to the
-    // drawn ones as the slower presets' at 20, in larger files.
-    for (const char* arg : {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-f", "mp4"}) args.push_back(arg);
-    args.push_back(TempDir + "/video.mp4");
-    Encoder = Spawn(args, fds[0], error);
-    close(fds[0]);
-    if (Encoder < 0) {
-        close(fds[1]);
+    if (!OpenPipe(sound)) {
+        close(picture[0]);
+        close(picture[1]);
+        *error = "cannot open a pipe to ffmpeg";
         return 0;
     }
-    Pipe = fds[1];
+    // Both inputs are raw with every parameter given: ffmpeg needs no data
+    // to probe them, so neither waits on the other before the run starts.
+    std::string size = std::to_string((width + 1) & ~1) + "x" + std::to_string((height + 1) & ~1);
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                     "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size,
+                                     "-framerate", std::to_string(fps), "-probesize", "32", "-i", "pipe:0",
+                                     "-f", "s16le", "-ar", std::to_string(rate), "-ac", "2", "-probesize", "32",
+                                     "-i", "pipe:3"};
+    // The fastest preset; at this rate factor its frames are as close to the
+    // drawn ones as the slower presets' at 20, in larger files.
+    for (const char* arg : {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18",
+                            "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"})
+        args.push_back(arg);
+    args.push_back(TempDir + "/video.mp4");
+    Encoder = Spawn(args, picture[0], sound[0], error);
+    close(picture[0]);
+    close(sound[0]);
+    if (Encoder < 0) {
+        close(picture[1]);
+        close(sound[1]);
+        return 0;
+    }
+    Pipe = picture[1];
+    SoundPipe = sound[1];
     OutPath = path;
     FrameBytes = Frames_YuvBytes(width, height);
     return 1;
@@ -115,29 +148,32 @@ int Video_Open(const char* path, int width, int height, int fps, std::string* er
 
 int Video_Frame(const uint8_t* yuv)
 {
-    size_t done = 0;
-    while (done < FrameBytes) {
-        ssize_t n = write(Pipe, yuv + done, FrameBytes - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        done += (size_t)n;
-    }
-    return 1;
+    return WriteAll(Pipe, yuv, FrameBytes);
 }
 
-int Video_Finish(const char* wavPath, std::string* error)
+int Video_Sound(const int16_t* stereo, int frames)
+{
+    return WriteAll(SoundPipe, (const uint8_t*)stereo, (size_t)frames * 4);
+}
+
+int Video_Finish(std::string* error)
 {
     close(Pipe);
-    Pipe = -1;
+    close(SoundPipe);
+    Pipe = SoundPipe = -1;
     bool ok = Finished(Encoder, error);
     Encoder = -1;
     if (ok) {
-        Output_Track(OutPath);   // overwritten from here on, so removed if muxing fails
-        pid_t mux = Spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", TempDir + "/video.mp4", "-i",
-                           wavPath, "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
-                           "-movflags", "+faststart", "-f", "mp4", OutPath},
-                          -1, error);
-        ok = mux > 0 && Finished(mux, error);
+        // A rename where the two are on one file system, a copy where not.
+        namespace fs = std::filesystem;
+        Output_Track(OutPath);   // overwritten from here on, so removed if the move fails
+        std::error_code failure;
+        fs::rename(TempDir + "/video.mp4", OutPath, failure);
+        if (failure) fs::copy_file(TempDir + "/video.mp4", OutPath, fs::copy_options::overwrite_existing, failure);
+        if (failure) {
+            *error = "cannot write '" + OutPath + "': " + failure.message();
+            ok = false;
+        }
     }
     RemoveTempDir();
     return ok;
@@ -146,7 +182,8 @@ int Video_Finish(const char* wavPath, std::string* error)
 void Video_Abort()
 {
     if (Pipe >= 0) close(Pipe);
-    Pipe = -1;
+    if (SoundPipe >= 0) close(SoundPipe);
+    Pipe = SoundPipe = -1;
     if (Encoder > 0) {
         kill(Encoder, SIGTERM);
         waitpid(Encoder, nullptr, 0);

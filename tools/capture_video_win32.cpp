@@ -1,12 +1,7 @@
 // Video capture is not built for Windows: stills, --log and --wav work.
 #include "tools/capture.h"
 
-const char* Video_TempDir()
-{
-    return "";
-}
-
-int Video_Open(const char*, int, int, int, std::string* error)
+int Video_Open(const char*, int, int, int, int, std::string* error)
 {
     *error = "video capture needs the Linux build of quillory-capture (it feeds the ffmpeg program); "
              "this one records stills (--at) and the sound track (--wav)";
@@ -18,7 +13,12 @@ int Video_Frame(const uint8_t*)
     return 0;
 }
 
-int Video_Finish(const char*, std::string* error)
+int Video_Sound(const int16_t*, int)
+{
+    return 0;
+}
+
+int Video_Finish(std::string* error)
 {
     *error = "video capture is not available";
     return 0;
