@@ -149,14 +149,7 @@ for entry in "${CASES[@]}"; do
     elif [[ $actions = *click:* || $actions = *pick:* ]]; then
         inspect "$name"
     fi
-    for action in $actions; do
-        if [ "$action" = still-open ]; then
-            sleep 0.5
-            check "$name" "dialog after Escape" "$(find_window "Quillory - Setup")" "$dialog"
-        else
-            dialog_do "$dialog" "$action"
-        fi
-    done
+    case_actions "$name" "$dialog" "$actions"
     expect_exit "$name" "$pid" 100
     check "$name" "record" "$(tr -d '\r' <"$OUT")" "$expected"
 done

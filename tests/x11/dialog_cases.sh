@@ -24,3 +24,15 @@ CASES=(
     "changes then Cancel|pick:video:8 pick:rate:0 click:fullscreen click:music click:cancel|$UNTOUCHED"
     "changes then close|pick:video:2 key:alt+f close|$UNTOUCHED"
 )
+
+# case_actions NAME DIALOG ACTIONS: one case's actions done on the dialog.
+case_actions() {
+    for action in $3; do
+        if [ "$action" = still-open ]; then
+            sleep 0.5
+            check "$1" "dialog after Escape" "$(find_window "Quillory - Setup")" "$2"
+        else
+            dialog_do "$2" "$action"
+        fi
+    done
+}

@@ -17,14 +17,7 @@ for entry in "${CASES[@]}"; do
     pid=$PID
     # Shown with the template's size, centred on the 1024x768 screen.
     check "$name" "geometry" "$(geometry "$dialog")" "388 261 248 245"
-    for action in $actions; do
-        if [ "$action" = still-open ]; then
-            sleep 0.5
-            check "$name" "dialog after Escape" "$(find_window "Quillory - Setup")" "$dialog"
-        else
-            dialog_do "$dialog" "$action"
-        fi
-    done
+    case_actions "$name" "$dialog" "$actions"
     expect_exit "$name" "$pid"
     check "$name" "record" "$(cat "$OUT")" "$expected"
 done
