@@ -7,13 +7,13 @@
 # The dialog's default has music on: xsession.sh's SDL_AUDIODRIVER=dummy
 # reaches the program through Wine's environment, so no sound device is
 # needed.
-# Usage: dialog_test.sh QUILLORY_EXE SETUP_DRIVER_EXE SETUP_INSPECT_EXE X11_CLOSE
+# Usage: dialog_test.sh QUILLORY_EXE SETUP_DRIVER_EXE SETUP_VIEW_EXE X11_CLOSE
 . "$(dirname "$0")/winesession.sh"
 DEMO=$1
 DRIVER=$2
-INSPECT=$3
+VIEWER=$3
 X11_CLOSE=$4
-for file in "$DEMO" "$DRIVER" "$INSPECT"; do need_file "$file"; done
+for file in "$DEMO" "$DRIVER" "$VIEWER"; do need_file "$file"; done
 OUT=$(mktemp)
 ERR=$(mktemp)
 VIEW=$(mktemp)
@@ -55,10 +55,10 @@ declare -A CONTROL_ID=([go]=1001 [cancel]=1002 [video]=1004 [fullscreen]=1005 [r
 run_driver() { exec wine "$DRIVER"; }
 run_demo() { exec wine "$DEMO"; }
 
-# inspect CASE [check]: the live dialog into $VIEW, checked against $LIVE
+# view_dialog CASE [check]: the live dialog into $VIEW, checked against $LIVE
 # when asked.
-inspect() {
-    wine "$INSPECT" window "Quillory - Setup" | tr -d '\r' >"$VIEW"
+view_dialog() {
+    wine "$VIEWER" window "Quillory - Setup" | tr -d '\r' >"$VIEW"
     [ "$2" = check ] && check "$1" "live dialog" "$(grep -v ^centre "$VIEW" | cut -d" " -f1-2,5-)" "$LIVE"
 }
 
@@ -98,7 +98,7 @@ start_wine
 start_wm
 
 for exe in "$DEMO" "$DRIVER"; do
-    check "template" "dialog 101 of ${exe##*/}" "$(wine "$INSPECT" template "$exe" | tr -d '\r')" "$TEMPLATE"
+    check "template" "dialog 101 of ${exe##*/}" "$(wine "$VIEWER" template "$exe" | tr -d '\r')" "$TEMPLATE"
 done
 
 # The program: Escape leaves the dialog as it is (the Enter after it still
@@ -107,7 +107,7 @@ done
 name="program, Escape then Enter"
 if launch "$OUT" "$ERR" run_demo; then
     pid=$PID
-    inspect "$name" check
+    view_dialog "$name" check
     keys "$DIALOG" Escape Return
     window=$(wait_window Quillory 300)
     check "$name" "demo window" "$([ -n "$window" ] && echo shown)" "shown"
@@ -129,7 +129,7 @@ for entry in "Cancel|click:cancel" "close box|close" "Alt+F4|key:alt+F4"; do
     name="program, $name"
     launch "$OUT" "$ERR" run_demo || continue
     pid=$PID
-    [[ $action = click:* ]] && inspect "$name"
+    [[ $action = click:* ]] && view_dialog "$name"
     dialog_do "$DIALOG" "$action"
     watch_exit "$pid"
     check "$name" "exit code" "$EXIT_CODE" "0"
@@ -145,9 +145,9 @@ for entry in "${CASES[@]}"; do
     dialog=$DIALOG
     pid=$PID
     if [ "$name" = "defaults with Enter" ]; then
-        inspect "$name" check
+        view_dialog "$name" check
     elif [[ $actions = *click:* || $actions = *pick:* ]]; then
-        inspect "$name"
+        view_dialog "$name"
     fi
     case_actions "$name" "$dialog" "$actions"
     expect_exit "$name" "$pid" 100

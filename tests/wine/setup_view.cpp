@@ -1,7 +1,7 @@
 // Looks at the setup dialog from outside, as a user's tools would.
 //
-//   setup_inspect template EXE   the dialog template in EXE's resources
-//   setup_inspect window TITLE   the live dialog of another program
+//   setup_view template EXE   the dialog template in EXE's resources
+//   setup_view window TITLE   the live dialog of another program
 //
 // Both print the dialog, then each control in template order:
 //   dialog STYLE EXSTYLE X,Y WIDTHxHEIGHT "CAPTION" ...
@@ -201,6 +201,6 @@ int main(int argc, char** argv)
     std::string mode = argc == 3 ? argv[1] : "";
     if (mode == "template") return PrintTemplate(argv[2]);
     if (mode == "window") return PrintWindow(argv[2]);
-    std::printf("usage: setup_inspect template EXE | window TITLE\n");
+    std::printf("usage: setup_view template EXE | window TITLE\n");
     return 2;
 }
