@@ -14,6 +14,7 @@ GL32State GL32;
 static bool VideoUp;            // SDL video subsystem initialised by GL32_Init
 static bool QuitPending;        // a quit request the next PumpMessages reports
 static GL32_FrameHook FrameHook;
+static int AlphaBits;
 
 // SDL turns SIGINT and SIGTERM into a quit; a hang-up (the terminal closed)
 // would end the process on the spot, leaving a switched display mode behind.
@@ -143,6 +144,7 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, AlphaBits);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (GL32.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
@@ -278,6 +280,11 @@ int PumpMessages()
 void GL32_PostQuit()
 {
     QuitPending = true;
+}
+
+void GL32_RequestAlpha()
+{
+    AlphaBits = 8;
 }
 
 void GL32_SetFrameHook(GL32_FrameHook hook)

@@ -37,3 +37,9 @@ void GL32_PostQuit();
 // complete in the back buffer. The capture tool and the tests use it.
 typedef void (*GL32_FrameHook)();
 void GL32_SetFrameHook(GL32_FrameHook hook);
+
+// Asks GL32_Init for an 8-bit alpha channel as well. The capture tool does:
+// Mesa then keeps the colour buffer as BGRA, which reads back as a plain copy
+// (without alpha every pixel is converted). The demo's window stays RGB: an
+// alpha visual can let the desktop show through under a compositor.
+void GL32_RequestAlpha();

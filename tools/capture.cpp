@@ -240,6 +240,7 @@ int main(int argc, char** argv)
     Snd_ForceDriver(SND_DRIVER_STEPPED);
     if (Wav.file || !Opt.video.empty()) Snd_SetRecorder(OnSound, nullptr);
     GL32_SetFrameHook(OnFrame);
+    GL32_RequestAlpha();   // frames read back as a plain copy
     Demo_SetSceneHook(OnSceneEnd);
     RunStart = LastProgress = WallMs();
 
