@@ -375,6 +375,34 @@ TEST_F(Capture, VideoFramesAreTheDrawnFramesInOrder)
     }
 }
 
+// An odd-sided frame is encoded one column and one line larger: the picture
+// upright at the top left, the added column and line black. At 10 s the
+// credits draw on white, so a misplaced or unfilled strip would show.
+TEST_F(Capture, OddSidedVideoFramesGetABlackColumnAndLine)
+{
+    const int width = 63, height = 47, frame = 300;   // frame 300 at 30 fps is the still at 10000 ms
+    Result r = Run({"--size", "63x47", "--fps", "30", "--video", At("v.mp4"), "--at", "10000", "--out",
+                    At("stills"), "--quit-at", "10100"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const size_t bytes = 64 * 48 * 3;
+    std::string frames = Command("ffmpeg -v error -i '" + At("v.mp4") + "' -f rawvideo -pix_fmt rgb24 -");
+    ASSERT_GT(frames.size(), bytes * frame);
+    const uint8_t* video = (const uint8_t*)frames.data() + bytes * frame;
+    std::string still = Command("convert '" + At("stills/10000.png") + "' -depth 8 rgb:-");
+    ASSERT_EQ(still.size(), (size_t)width * height * 3);
+
+    double picture = 0, edge = 0;
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 64; x++)
+            for (int c = 0; c < 3; c++) {
+                int v = video[(y * 64 + x) * 3 + c];
+                if (x == width || y == height) edge += v;
+                else picture += (v - (uint8_t)still[(y * width + x) * 3 + c]) * (v - (uint8_t)still[(y * width + x) * 3 + c]);
+            }
+    EXPECT_LT(picture / (width * height * 3), 30.0) << "the picture in place, only the encoder's loss";
+    EXPECT_LT(edge / ((64 + 48 - 1) * 3), 40.0) << "the added column and line black";
+}
+
 TEST_F(Capture, EncoderStoppingMidRunFailsTheRunAndLeavesNoFile)
 {
     // A stand-in for ffmpeg that takes a few frames, then quits. The run's

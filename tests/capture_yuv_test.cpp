@@ -28,7 +28,8 @@ Frame Convert(int width, int height, uint32_t seed)
         seed = seed * 1664525u + 1013904223u;
         c = (uint8_t)(seed >> 24);
     }
-    Yuv_FromBgra(f.bgra.data(), width, height, f.yuv.data());
+    uint8_t* y = f.yuv.data();
+    Yuv_FromBgra(f.bgra.data(), width, height, y, y + width * height, y + width * height * 5 / 4);
     return f;
 }
 
@@ -44,7 +45,7 @@ TEST(CaptureYuv, PrimaryColoursGiveTheirStudioRangeValues)
         const int width = 34, height = 2;
         std::vector<uint8_t> bgra, yuv(width * height * 3 / 2);
         for (int i = 0; i < width * height; i++) bgra.insert(bgra.end(), {c.b, c.g, c.r, 255});
-        Yuv_FromBgra(bgra.data(), width, height, yuv.data());
+        Yuv_FromBgra(bgra.data(), width, height, &yuv[0], &yuv[width * height], &yuv[width * height * 5 / 4]);
         for (int i = 0; i < width * height; i++) ASSERT_EQ(yuv[i], c.y) << c.name << " luma " << i;
         for (int i = 0; i < width / 2; i++) {
             ASSERT_EQ(yuv[width * height + i], c.u) << c.name << " U " << i;

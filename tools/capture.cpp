@@ -109,11 +109,8 @@ void OnFrame()
     if (Interrupted) FailRun("interrupted");
     if (FramesDrawn == 0) CheckFrameSize();
     bool stillDue = NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs;
-    if (!Failed && (stillDue || !Opt.video.empty())) {
-        const uint8_t* frame = Frames_Read();
-        WriteStills(frame, timeMs);
-        if (!Opt.video.empty() && !Frames_Queue()) FailRun("ffmpeg stopped taking frames");
-    }
+    if (!Failed && stillDue) WriteStills(Frames_Read(), timeMs);
+    if (!Failed && !Opt.video.empty() && !Frames_Queue()) FailRun("ffmpeg stopped taking frames");
 
     // Frame n ends at song frame round(n * rate / fps): no drift however long the run.
     FramesDrawn++;

@@ -45,20 +45,21 @@ int Wav_Open(WavFile* wav, const char* path, int rate);
 void Wav_Append(WavFile* wav, const int16_t* stereo, int frames);
 int Wav_Close(WavFile* wav);   // 0 when anything failed to be written
 
-// Frame readback. Frames are BGRA, bottom row first, width * 4 bytes a row.
-// With `video` a writer thread turns each queued frame into upright 4:2:0
-// YUV and hands it to Video_Frame in order while the next one is drawn;
-// Read waits for a free buffer.
+// Frame readback. Read gives the finished frame as BGRA, bottom row first,
+// width * 4 bytes a row. With `video` Queue reads it as upright 4:2:0 YUV into
+// a ring that a writer thread hands to Video_Frame in order while the next
+// one is drawn; Queue waits for a free buffer.
 void Frames_Start(int width, int height, bool video);
 const uint8_t* Frames_Read();
 void Frames_Upright(const uint8_t* bgra, uint8_t* rgb);   // top row first, 3 bytes a pixel
-int Frames_Queue();   // the frame just read goes to the video; 0 once the encoder has gone
+int Frames_Queue();   // the frame drawn goes to the video; 0 once the encoder has gone
 int Frames_Stop(bool discard);   // waits for the writer; 0 when the encoder stopped taking frames
 // Bytes of a video frame: planar Y, U, V (I420) with both sides rounded up
 // to even, the added line or column black.
 size_t Frames_YuvBytes(int width, int height);
-// A BGRA frame (bottom row first, even sides) as upright I420 into `yuv`.
-void Yuv_FromBgra(const uint8_t* bgra, int width, int height, uint8_t* yuv);
+// `rows` rows of BGRA (bottom row first; width and rows even) as upright
+// I420 samples into planes of `width` and width / 2 samples a row.
+void Yuv_FromBgra(const uint8_t* bgra, int width, int rows, uint8_t* y, uint8_t* u, uint8_t* v);
 
 // H.264 and AAC video made by the ffmpeg program from two pipes while the
 // demo runs. Frames are Frames_YuvBytes(width, height) of I420, the sound

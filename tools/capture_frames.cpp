@@ -1,11 +1,11 @@
 // Frame readback for the capture tool. The finished back buffer is read as
 // BGRA, bottom row first: with the alpha channel the tool asks for, the
-// layout Mesa keeps it in, so the read is a plain copy. With a video, frames go through a ring of buffers to a writer thread that turns
-// each upright into the encoder's own 4:2:0 YUV and hands it over in order,
-// so the demo draws on meanwhile; the pipe then carries 1.5 bytes a pixel
-// instead of 4. The ring holds up to about half a second of frames: drawing
-// runs ahead where the encoder is the slower of the two, and the encoder
-// catches up where drawing is.
+// layout Mesa keeps it in, so the read is a plain copy. A video frame is read
+// a strip of rows at a time and each strip is turned into the encoder's own
+// 4:2:0 YUV while it is still in the cache, into a ring of buffers; a writer
+// thread hands them to the encoder in order while the demo draws on. The
+// ring holds about a second of Full HD frames: drawing runs ahead where the
+// encoder is the slower of the two, and the encoder catches up where drawing is.
 #include <GL/gl.h>
 #include <algorithm>
 #include <condition_variable>
@@ -22,13 +22,14 @@
 
 namespace {
 
-// Frames the ring may hold: at least three, at most 32 and 256 MB.
-const int RingMost = 32;
+// Frames the ring may hold: at least three, at most 64 and 256 MB.
+const int RingMost = 64;
 const size_t RingBytes = 256u << 20;
+// Rows read and converted at a time: a Full HD strip is 240 KB.
+const int StripRows = 32;
 
-int Width, Height, RingSize = 1;
-size_t FrameBytes;
-std::vector<uint8_t> Padded, Yuv;
+int Width, Height, EvenWidth, EvenHeight, RingSize;
+std::vector<uint8_t> Frame, Strip;
 std::vector<uint8_t> Ring[RingMost];
 std::thread Writer;
 std::mutex Lock;
@@ -36,33 +37,64 @@ std::condition_variable Changed;
 int64_t Queued, Written;   // frames handed to the writer, frames it is done with
 bool Stopping, Discard, EncoderGone;
 
-// 4:2:0 needs even sides: a frame with an odd one is copied into a black
-// frame one line or column larger, which shows on the bottom or the right.
-const uint8_t* EvenSided(const uint8_t* frame)
-{
-    const int w = (Width + 1) & ~1, h = (Height + 1) & ~1;
-    if (w == Width && h == Height) return frame;
-    for (int y = 0; y < Height; y++)
-        std::memcpy(&Padded[(size_t)(y + h - Height) * w * 4], frame + (size_t)y * Width * 4, (size_t)Width * 4);
-    return Padded.data();
-}
 void WriterLoop()
 {
     std::unique_lock<std::mutex> lock(Lock);
     for (;;) {
         Changed.wait(lock, [] { return Written < Queued || Stopping; });
         if (Written == Queued) return;
-        const uint8_t* frame = Ring[Written % RingSize].data();
+        const uint8_t* yuv = Ring[Written % RingSize].data();
         bool send = !EncoderGone && !Discard;
         lock.unlock();
-        if (send) Yuv_FromBgra(EvenSided(frame), (Width + 1) & ~1, (Height + 1) & ~1, Yuv.data());
-        bool ok = !send || Video_Frame(Yuv.data());
+        bool ok = !send || Video_Frame(yuv);
         lock.lock();
         if (!ok) EncoderGone = true;
         Written++;
         Changed.notify_all();
     }
 }
+
+// Reads the back buffer into `yuv` as upright I420 of even sides. 4:2:0
+// needs them: a frame with an odd side gets a black line at the bottom or a
+// black column at the right. Strips run bottom up, as GL counts rows; the
+// strip buffer is EvenWidth wide, so its last column stays black.
+void ReadYuv(uint8_t* yuv)
+{
+    const int w = EvenWidth, h = EvenHeight, below = h - Height;   // the black line
+    uint8_t* u = yuv + (size_t)w * h;
+    uint8_t* v = u + (size_t)w * h / 4;
+    glPixelStorei(GL_PACK_ROW_LENGTH, w);
+    for (int s = 0; s < h; s += StripRows) {
+        const int rows = std::min(StripRows, h - s);
+        const int first = std::max(0, s - below), last = s + rows - below;   // rows of the frame
+        if (first > s - below) std::memset(Strip.data(), 0, (size_t)w * 4);
+        glReadPixels(0, first, Width, last - first, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     &Strip[(size_t)(first + below - s) * w * 4]);
+        const int top = h - s - rows;   // where the strip's top row goes in the upright frame
+        Yuv_FromBgra(Strip.data(), w, rows, yuv + (size_t)top * w, u + (size_t)top / 2 * w / 2,
+                     v + (size_t)top / 2 * w / 2);
+    }
+}
+
+// Reading state the scenes may have set is put back afterwards.
+struct PackState {
+    GLint alignment, rowLength, readBuffer;
+    PackState()
+    {
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+        glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadBuffer(GL_BACK);
+    }
+    ~PackState()
+    {
+        glReadBuffer(readBuffer);
+        glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    }
+};
 
 }  // namespace
 
@@ -76,32 +108,22 @@ void Frames_Start(int width, int height, bool video)
 {
     Width = width;
     Height = height;
-    FrameBytes = (size_t)width * height * 4;
-    RingSize = video ? (int)std::clamp<size_t>(RingBytes / FrameBytes, 3, RingMost) : 1;
-    for (int i = 0; i < RingSize; i++) Ring[i].resize(FrameBytes);
+    EvenWidth = (width + 1) & ~1;
+    EvenHeight = (height + 1) & ~1;
+    Frame.resize((size_t)width * height * 4);
     if (!video) return;
-    Yuv.resize(Frames_YuvBytes(width, height));
-    if (width % 2 || height % 2) Padded.resize(Yuv.size() / 3 * 8);
+    const size_t bytes = Frames_YuvBytes(width, height);
+    RingSize = (int)std::clamp<size_t>(RingBytes / bytes, 3, RingMost);
+    for (int i = 0; i < RingSize; i++) Ring[i].resize(bytes);
+    Strip.assign((size_t)EvenWidth * StripRows * 4, 0);
     Writer = std::thread(WriterLoop);
 }
 
 const uint8_t* Frames_Read()
 {
-    uint8_t* slot = Ring[0].data();
-    if (Writer.joinable()) {
-        std::unique_lock<std::mutex> lock(Lock);
-        Changed.wait(lock, [] { return Queued - Written < RingSize; });
-        slot = Ring[Queued % RingSize].data();
-    }
-    GLint alignment, readBuffer;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, slot);
-    glReadBuffer(readBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    return slot;
+    PackState state;
+    glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Frame.data());
+    return Frame.data();
 }
 
 void Frames_Upright(const uint8_t* bgra, uint8_t* rgb)
@@ -119,6 +141,16 @@ void Frames_Upright(const uint8_t* bgra, uint8_t* rgb)
 
 int Frames_Queue()
 {
+    uint8_t* slot;
+    {
+        std::unique_lock<std::mutex> lock(Lock);
+        Changed.wait(lock, [] { return Queued - Written < RingSize; });
+        slot = Ring[Queued % RingSize].data();
+    }
+    {
+        PackState state;
+        ReadYuv(slot);
+    }
     std::lock_guard<std::mutex> lock(Lock);
     Queued++;
     Changed.notify_all();

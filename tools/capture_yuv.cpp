@@ -90,15 +90,13 @@ void Block16(const uint8_t* top, const uint8_t* bottom, uint8_t* yTop, uint8_t* 
 
 }  // namespace
 
-void Yuv_FromBgra(const uint8_t* bgra, int width, int height, uint8_t* yuv)
+void Yuv_FromBgra(const uint8_t* bgra, int width, int rows, uint8_t* yPlane, uint8_t* uPlane, uint8_t* vPlane)
 {
     const int cw = width / 2;
-    uint8_t* uPlane = yuv + (size_t)width * height;
-    uint8_t* vPlane = uPlane + (size_t)cw * (height / 2);
-    for (int y = 0; y < height; y += 2) {
-        const uint8_t* top = bgra + (size_t)(height - 1 - y) * width * 4;
+    for (int y = 0; y < rows; y += 2) {
+        const uint8_t* top = bgra + (size_t)(rows - 1 - y) * width * 4;
         const uint8_t* bottom = top - (size_t)width * 4;
-        uint8_t* yTop = yuv + (size_t)y * width;
+        uint8_t* yTop = yPlane + (size_t)y * width;
         uint8_t* yBottom = yTop + width;
         uint8_t* uRow = uPlane + (size_t)(y / 2) * cw;
         uint8_t* vRow = vPlane + (size_t)(y / 2) * cw;
