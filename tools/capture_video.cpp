@@ -25,6 +25,22 @@ int Pipe = -1, SoundPipe = -1;
 size_t FrameBytes;
 std::string OutPath;
 
+// ffmpeg takes each frame into a packet of its own on one thread and frees
+// it on another; glibc hands those megabytes back to the system each time
+// and faults them in again for the next frame, a sixth of ffmpeg's time at
+// Full HD. Higher thresholds keep them in the heap. A setting of the user's
+// own is left as it is.
+std::vector<char*> EncoderEnvironment()
+{
+    static char tunables[] = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:"
+                             "glibc.malloc.trim_threshold=268435456";
+    std::vector<char*> env;
+    for (char** e = environ; *e; e++) env.push_back(*e);
+    if (!getenv("GLIBC_TUNABLES")) env.push_back(tunables);
+    env.push_back(nullptr);
+    return env;
+}
+
 // Starts ffmpeg with the picture pipe as its standard input, the sound pipe
 // as descriptor 3 and its messages into the temporary directory; returns the
 // process id or -1.
@@ -41,7 +57,7 @@ pid_t Spawn(const std::vector<std::string>& args, int picture, int sound, std::s
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), EncoderEnvironment().data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         *error = std::string("cannot start ffmpeg: ") + std::strerror(rc);
