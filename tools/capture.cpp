@@ -70,7 +70,8 @@ void CheckFrameSize()
 
 void WriteStills(const uint8_t* frame, int timeMs)
 {
-    if (NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs) Frames_Upright(frame, Upright.data());
+    Upright.resize((size_t)Opt.width * Opt.height * 3);   // only runs with stills need it
+    Frames_Upright(frame, Upright.data());
     for (; NextStill < Opt.stills.size() && Opt.stills[NextStill].ms <= timeMs; NextStill++) {
         std::string path = Opt.outDir + "/" + Opt.stills[NextStill].name + ".png";
         if (!Png_Write(path.c_str(), Upright.data(), Opt.width, Opt.height))
@@ -232,7 +233,6 @@ int main(int argc, char** argv)
         return Fail(error);
     }
 
-    Upright.resize((size_t)Opt.width * Opt.height * 3);
     Frames_Start(Opt.width, Opt.height, !Opt.video.empty());
     Snd_ForceDriver(SND_DRIVER_STEPPED);
     if (Wav.file || !Opt.video.empty()) Snd_SetRecorder(OnSound, nullptr);

@@ -110,7 +110,6 @@ void Frames_Start(int width, int height, bool video)
     Height = height;
     EvenWidth = (width + 1) & ~1;
     EvenHeight = (height + 1) & ~1;
-    Frame.resize((size_t)width * height * 4);
     if (!video) return;
     const size_t bytes = Frames_YuvBytes(width, height);
     RingSize = (int)std::clamp<size_t>(RingBytes / bytes, 3, RingMost);
@@ -121,6 +120,7 @@ void Frames_Start(int width, int height, bool video)
 
 const uint8_t* Frames_Read()
 {
+    Frame.resize((size_t)Width * Height * 4);   // only runs with stills need it
     PackState state;
     glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, Frame.data());
     return Frame.data();
