@@ -2,6 +2,7 @@
 // end of a frame. Steps and error codes follow the framework's contract;
 // codes with no SDL counterpart (5, 6, 7) are never returned.
 #include "gl32/gl32.h"
+#include "gl32/context.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -145,6 +146,7 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, AlphaBits);
+    GL32_ContextAttributes();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (GL32.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
@@ -176,6 +178,7 @@ int GL32_Init(const char* title, int width, int height, int fullscreen, GL32_Res
         GL32.hWnd = GL32.hDC = nullptr;
     }
     if (SDL_GL_MakeCurrent(window, (SDL_GLContext)GL32.hRC) != 0) return Fail(9);
+    if (!GL32_ContextReady()) return Fail(8);
     SDL_GL_SetSwapInterval(1);
 
     SDL_ShowWindow(window);
@@ -202,6 +205,7 @@ void GL32_Kill()
         GL32.fullscreen = 0;
     }
     if (GL32.hRC) {
+        GL32_ContextRelease();
         if (SDL_GL_MakeCurrent(Window(), nullptr) != 0)
             GL32_MessageBox("Huargh! Can't deselect rendering context.", "GL32 Error", GL32_ICON_ERROR);
         SDL_GL_DeleteContext((SDL_GLContext)GL32.hRC);

@@ -23,7 +23,7 @@ apt-get update
 apt-get install -y \
     g++ cmake make pkg-config \
     libsdl2-dev libopenmpt-dev libgtk-3-dev \
-    libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri \
+    libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libgles-dev \
     libgtest-dev libbenchmark-dev \
     libfreetype-dev fonts-dejavu-core libpng-dev \
     xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg xmp \

@@ -95,19 +95,17 @@ std::vector<uint8_t> ReadPng(const fs::path& path, int* width, int* height)
     return rgb;
 }
 
-}  // namespace
-
-TEST(Golden, EveryPhaseOfEverySceneMatchesItsReference)
+// Runs a capture tool over every case and compares its stills with the
+// references; `update` replaces the references with them instead.
+void CheckGolden(const std::string& tool, const fs::path& stills, bool update)
 {
-    const fs::path stills = QUILLORY_BIN_DIR "/golden";
     const fs::path references = QUILLORY_GOLDEN_DIR;
-    const bool update = std::getenv("QUILLORY_GOLDEN_UPDATE") != nullptr;
     fs::remove_all(stills);
 
     std::string times;
     for (const GoldenCase& c : Cases) times += (times.empty() ? "" : ",") + std::to_string(c.ms);
     const int quitAt = Cases[std::size(Cases) - 1].ms + 1000 / Fps;
-    const std::string command = "'" QUILLORY_BIN_DIR "/tools/quillory-capture' --size " + std::to_string(Width) +
+    const std::string command = "'" + tool + "' --size " + std::to_string(Width) +
                                 "x" + std::to_string(Height) + " --fps " + std::to_string(Fps) + " --at " + times +
                                 " --out '" + stills.string() + "' --quit-at " + std::to_string(quitAt);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -144,3 +142,20 @@ TEST(Golden, EveryPhaseOfEverySceneMatchesItsReference)
             << still << " with " << reference;
     }
 }
+
+}  // namespace
+
+TEST(Golden, EveryPhaseOfEverySceneMatchesItsReference)
+{
+    CheckGolden(QUILLORY_BIN_DIR "/tools/quillory-capture", QUILLORY_BIN_DIR "/golden",
+                std::getenv("QUILLORY_GOLDEN_UPDATE") != nullptr);
+}
+
+// The same scenes drawn through the GL 1.1 layer on OpenGL ES 3, as the
+// browser build draws them, against the same references.
+#ifdef QUILLORY_ES_CAPTURE
+TEST(Golden, TheLayerOverOpenGlEsDrawsEveryPhaseAsTheReference)
+{
+    CheckGolden(QUILLORY_ES_CAPTURE, QUILLORY_BIN_DIR "/golden-es", false);
+}
+#endif
