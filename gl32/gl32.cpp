@@ -26,27 +26,6 @@ static void (*PriorHangUp)(int) = SIG_ERR;
 static void GL32_OnHangUp(int) { HangUp = 1; }
 #endif
 
-static const char* const ErrorTexts[] = {
-    "Function call was successful.",
-    "No reshape function passed to GL32_Init().",
-    "Your desktop is not set to a high/true color video mode.\n"
-    "For some strange reason we can't set the color depth of a video mode.\n"
-    "Please set another video mode, reboot and try running the program again.",
-    "Couldn't register the window class.",
-    "Couldn't create the window.",
-    "Couldn't get device context.",
-    "No suitable pixel format found.",
-    "Couldn't set pixel format.",
-    "Couldn't create rendering context.",
-    "Couldn't set current rendering context.",
-};
-
-const char* GL32_ErrorText(int code)
-{
-    if (code >= 0 && code <= 9) return ErrorTexts[code];
-    return "Unknown error code.";
-}
-
 static SDL_Window* Window() { return (SDL_Window*)GL32.hWnd; }
 
 // Headless drivers have no way to show a box; SDL would otherwise fall back

@@ -84,4 +84,7 @@ void Start(SndSong* song)
 
 const SndOutput SndDevice = {Open, Close, Start, Stop};
 
+uint64_t Snd_Counter() { return SDL_GetPerformanceCounter(); }
+uint64_t Snd_CounterFrequency() { return SDL_GetPerformanceFrequency(); }
+
 int Snd_DeviceBuffer() { return Buffer; }

@@ -62,6 +62,11 @@ struct SndOutput {
 extern const SndOutput SndDevice;
 extern const SndOutput SndSilent;
 
+// The steady counter the clock runs on, and its ticks per second; the
+// platform's output file gives them.
+uint64_t Snd_Counter();
+uint64_t Snd_CounterFrequency();
+
 void Snd_SetError(int code);
 // Hands rendered sound to the recorder, if one is set.
 void Snd_Record(const int16_t* stereo, int frames);

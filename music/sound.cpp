@@ -1,6 +1,5 @@
 // The sound layer's core: driver choice, loading, the timeline of what was
 // rendered, and the song clock read at the frame being heard.
-#include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
 #include <cmath>
 #include <cstring>
@@ -61,9 +60,9 @@ void Mark(SndSong* s, int64_t frame, int order, int row)
 // Under the lock: the frame being heard now. Never goes back.
 int64_t Heard(SndSong* s)
 {
-    uint64_t now = SDL_GetPerformanceCounter();
+    uint64_t now = Snd_Counter();
     double since = now >= s->clockCounter ? (double)(now - s->clockCounter) : -(double)(s->clockCounter - now);
-    int64_t frame = s->clockFrame + (int64_t)std::floor(since * Rate / (double)SDL_GetPerformanceFrequency());
+    int64_t frame = s->clockFrame + (int64_t)std::floor(since * Rate / (double)Snd_CounterFrequency());
     if (frame > s->clockLimit) frame = s->clockLimit;
     if (frame > s->heard) s->heard = frame;
     // Drop what has been passed: raise its Zxx, keep the mark being heard at the head.
@@ -199,7 +198,7 @@ int Snd_PlaySong(SndSong* song)
         song->marks.Clear();
         song->events.Clear();
         song->clockFrame = song->clockLimit = song->heard = 0;
-        song->clockCounter = SDL_GetPerformanceCounter();
+        song->clockCounter = Snd_Counter();
         Mark(song, 0, 0, 0);
     }
     Playing = song;

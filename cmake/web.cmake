@@ -1,0 +1,26 @@
+# The web page: the demo compiled to WebAssembly with emscripten. The same
+# scenes, toolkit and shell; gl32, the sound output and the setup dialog are
+# the page's own files, and every GL call goes through the GL 1.1 layer to
+# WebGL 2. The generators run on the build host (QUILLORY_HOST_TOOLS).
+add_subdirectory(assets)
+add_subdirectory(gl11)
+
+find_path(OPENMPT_INCLUDE_DIR libopenmpt/libopenmpt.h REQUIRED)
+find_library(OPENMPT_LIBRARY NAMES openmpt REQUIRED)
+file(GLOB TOOLKIT_SRC CONFIGURE_DEPENDS toolkit/*.cpp)
+file(GLOB SCENES_SRC CONFIGURE_DEPENDS scenes/*.cpp)
+
+add_executable(quillory shell/main_web.cpp shell/setup_web.cpp shell/setup_modes.cpp shell/demo.cpp
+  shell/reshape.cpp gl32/gl32_web.cpp gl32/errors.cpp
+  music/music.cpp music/sound.cpp music/snd_web.cpp ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
+target_include_directories(quillory BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/gl11)
+target_include_directories(quillory PRIVATE ${OPENMPT_INCLUDE_DIR})
+target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
+# The scenes' frame loops block: ASYNCIFY lets the end of a frame return to
+# the browser and come back. The page is index.html in the output folder.
+target_link_options(quillory PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  -sENVIRONMENT=web -sMINIFY_HTML=0 --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
+set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+set_target_properties(quillory PROPERTIES OUTPUT_NAME index SUFFIX .html
+  RUNTIME_OUTPUT_DIRECTORY ${QUILLORY_WEB_OUT})

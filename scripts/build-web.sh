@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the web page into build-web/: index.html with its .js and .wasm, the
+# module and pictures inside. Serve that folder from any static web server,
+# e.g. `python3 -m http.server -d build-web`. Needs the packages of
+# scripts/setup.sh (emscripten and the deb-src entries).
+set -e
+cd "$(dirname "$0")/.."
+out=build-web
+jobs=$(nproc)
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+# The module and picture generators run here, so they are built natively.
+cmake -S . -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$out/host" -j"$jobs" --target embed make_module make_pictures
+
+prefix=$(./scripts/web-deps.sh)
+toolchain=$(dirname "$(readlink -f "$(command -v emcc)")")/cmake/Modules/Platform/Emscripten.cmake
+cmake --fresh -S . -B "$out/cmake" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DQUILLORY_HOST_TOOLS="$PWD/$out/host" -DQUILLORY_WEB_OUT="$PWD/$out" >/dev/null
+cmake --build "$out/cmake" -j"$jobs"
+for f in index.html index.js index.wasm; do
+    echo "$out/$f: $(stat -c %s "$out/$f") bytes"
+done

@@ -1,0 +1,84 @@
+// The page's entry: the setup dialog, then the demo; or, when the page's
+// address asks for stills (?size=WxH&at=MS[,MS...][&fps=N]), the demo drawn
+// on the stepped clock up to the last of them, as the capture tool draws it,
+// with no dialog and no sound. The last still stays on the canvas.
+#include <GL/gl.h>
+#include <emscripten.h>
+#include <vector>
+#include "music/sound.h"
+#include "shell/demo.h"
+#include "shell/setup.h"
+
+namespace {
+
+const int MaxStills = 256;
+const int Rate = 44100;
+
+struct StillRun {
+    int width, height, fps;
+    std::vector<int> at;
+    size_t next;
+    int64_t frames;
+    std::vector<unsigned char> pixels;
+} Still;
+
+// The number of stills the address asks for, 0 for none; -1 (with a box
+// saying why) when its options are wrong.
+EM_JS(int, Web_StillOptions, (int* size, int* at, int most), {
+    return Quillory.stillOptions(size, at, most);
+});
+
+EM_JS(void, Web_KeepStill, (int ms, const unsigned char* rgba, int width, int height), {
+    Quillory.keepStill(ms, HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(void, Web_StillsDone, (int ms), {
+    document.title = 'Quillory - still ' + ms;
+});
+
+// After each frame: keep it for every still now due, then move the song on
+// to the end of the frame, exactly as the capture tool does.
+void OnStillFrame()
+{
+    int timeMs = Music_GetTime();
+    for (; Still.next < Still.at.size() && Still.at[Still.next] <= timeMs; Still.next++) {
+        glReadPixels(0, 0, Still.width, Still.height, GL_RGBA, GL_UNSIGNED_BYTE, Still.pixels.data());
+        Web_KeepStill(Still.at[Still.next], Still.pixels.data(), Still.width, Still.height);
+    }
+    Still.frames++;
+    Snd_AdvanceTo(Snd_PlayingSong(), (Still.frames * Rate * 2 + Still.fps) / (2 * Still.fps));
+    if (Still.next == Still.at.size()) GL32_PostQuit();
+}
+
+int RunStills()
+{
+    Still.pixels.resize((size_t)Still.width * Still.height * 4);
+    Snd_ForceDriver(SND_DRIVER_STEPPED);
+    GL32_SetFrameHook(OnStillFrame);
+    SetupChoice choice = {Still.width, Still.height, 0, 1, Rate};
+    int code = Demo_Run(&choice);
+    if (code != 0) return code;
+    if (Still.next < Still.at.size()) {
+        GL32_MessageBox("The demo ended before the still's time.", "Quillory", GL32_ICON_ERROR);
+        return 1;
+    }
+    Web_StillsDone(Still.at.back());
+    return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    int size[3], at[MaxStills];
+    int stills = Web_StillOptions(size, at, MaxStills);
+    if (stills < 0) return 2;
+    if (stills > 0) {
+        Still.width = size[0], Still.height = size[1], Still.fps = size[2];
+        Still.at.assign(at, at + stills);
+        return RunStills();
+    }
+    SetupChoice choice;
+    if (Setup_Show("Quillory - Setup", &choice) != 1) return 0;
+    return Demo_Run(&choice);
+}
