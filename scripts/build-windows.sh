@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the 64-bit Windows programs into build-windows/: quillory.exe and
-# tools/quillory-capture.exe, each one self-contained file. Needs the packages
+# capture/quillory-capture.exe, each one self-contained file. Needs the packages
 # of scripts/setup.sh (mingw-w64 and the deb-src entries).
 set -e
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ cmake --build "$out" -j"$jobs"
 
 # Nothing but DLLs every Windows has may be imported.
 system='^(kernel32|user32|gdi32|winmm|imm32|ole32|oleaut32|version|setupapi|shell32|advapi32|opengl32|glu32|msvcrt|ws2_32|comdlg32|comctl32|uxtheme|dwmapi|hid)\.dll$'
-for exe in "$out/quillory.exe" "$out/tools/quillory-capture.exe"; do
+for exe in "$out/quillory.exe" "$out/capture/quillory-capture.exe"; do
     [ -f "$exe" ] || continue
     extra=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' |
         tr 'A-Z' 'a-z' | grep -Ev "$system" || true)

@@ -3,9 +3,13 @@
 #   quillory-<version>-windows-x64.zip     the exe, how to run it, the setup dialog
 #   quillory-<version>-linux-x86_64.tar.gz the program, how to run it and the
 #                                          Debian/Ubuntu packages it needs
+#   quillory_<version>_amd64.deb           the Debian package (cmake/package.cmake)
 # The version is the CMake project's.
 set -e
 cd "$(dirname "$0")/.."
+# The package's changelog is dated by the last commit, not by the clock.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
 version=$(sed -n 's/^project(Quillory VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
 mkdir -p dist
@@ -34,9 +38,14 @@ TXT
 (cd "$stage" && cmake -E tar cf "$OLDPWD/dist/quillory-$version-windows-x64.zip" --format=zip \
     "quillory-$version-windows-x64")
 
-# Linux: a stripped Release build and the packages its libraries come from.
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release -j"$(nproc)" --target quillory
+# Linux: a Release build with Debian's hardening (checked string and memory
+# functions, relocations resolved at start), as the Debian package and as a
+# stripped program with the packages its libraries come from.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2 -DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now >/dev/null
+cmake --build build-release -j"$(nproc)" --target quillory quillory-capture package_files
+cpack -G DEB -B "$stage/deb" --config build-release/CPackConfig.cmake >/dev/null
+cp "$stage/deb/quillory_${version}_amd64.deb" dist/
 lin=$stage/quillory-$version-linux-x86_64
 mkdir -p "$lin"
 strip -o "$lin/quillory" build-release/quillory
@@ -51,10 +60,16 @@ Run ./quillory. The setup dialog picks the window size, fullscreen, music
 and its sampling rate; Enter or "Go!" starts the demo, which runs for about
 five minutes. Escape or closing the window quits.
 
-Built on Debian 12; it needs these packages (most desktops have them):
+On Debian 12 or Ubuntu the easy way is the Debian package from the same
+place as this archive: it installs the demo with everything it needs, a
+menu entry, manual pages and the capture tool that records it as a video:
+    sudo apt install ./quillory_${version}_amd64.deb
+
+To run this copy instead (built on Debian 12), install these packages
+(most desktops have them):
     sudo apt install $packages
 On a machine without a sound device, untick "Play music": the demo then
 runs silently at the same pace.
 TXT
 tar -czf "dist/quillory-$version-linux-x86_64.tar.gz" -C "$stage" "quillory-$version-linux-x86_64"
-ls -l dist/quillory-"$version"-*
+ls -l dist/quillory-"$version"-* "dist/quillory_${version}_amd64.deb"

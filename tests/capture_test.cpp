@@ -68,7 +68,7 @@ protected:
     // `path`, when given, replaces PATH for the tool (to hide ffmpeg).
     Result Run(std::vector<std::string> args, const char* path = nullptr) const
     {
-        args.insert(args.begin(), QUILLORY_BIN_DIR "/tools/quillory-capture");
+        args.insert(args.begin(), QUILLORY_BIN_DIR "/capture/quillory-capture");
         fs::path outPath = dir / ".stdout", errPath = dir / ".stderr";
         pid_t pid = fork();
         if (pid == 0) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <vector>
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 namespace {
 

@@ -147,7 +147,7 @@ void CheckGolden(const std::string& tool, const fs::path& stills, bool update)
 
 TEST(Golden, EveryPhaseOfEverySceneMatchesItsReference)
 {
-    CheckGolden(QUILLORY_BIN_DIR "/tools/quillory-capture", QUILLORY_BIN_DIR "/golden",
+    CheckGolden(QUILLORY_BIN_DIR "/capture/quillory-capture", QUILLORY_BIN_DIR "/golden",
                 std::getenv("QUILLORY_GOLDEN_UPDATE") != nullptr);
 }
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 namespace {
 

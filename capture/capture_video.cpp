@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include "music/sound.h"
 #include "shell/demo.h"
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 namespace {
 

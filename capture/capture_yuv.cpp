@@ -3,7 +3,7 @@
 // sum of each 2x2 block. Rows are taken bottom up, so the picture comes out
 // upright. With SSE2 (every x86-64) sixteen pixels go at a time, a third of
 // the plain loop's time on a Full HD frame; both give the same bytes.
-#include "tools/capture.h"
+#include "capture/capture.h"
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define YUV_SSE2 1

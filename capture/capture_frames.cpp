@@ -18,7 +18,7 @@
 #ifndef GL_UNSIGNED_INT_8_8_8_8_REV
 #define GL_UNSIGNED_INT_8_8_8_8_REV 0x8367
 #endif
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 namespace {
 

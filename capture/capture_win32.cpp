@@ -1,7 +1,7 @@
 // The capture tool on Windows: SDL has no headless GL there, so the demo
 // draws into a real window of the chosen size.
 #include <direct.h>
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 void Platform_Init()
 {

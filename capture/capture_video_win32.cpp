@@ -1,5 +1,5 @@
 // Video capture is not built for Windows: stills, --log and --wav work.
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 int Video_Open(const char*, int, int, int, int, std::string* error)
 {

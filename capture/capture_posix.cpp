@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 void Platform_Init()
 {

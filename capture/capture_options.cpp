@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include "tools/capture.h"
+#include "capture/capture.h"
 
 namespace {
 
