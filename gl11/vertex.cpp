@@ -51,6 +51,22 @@ void Emit(float x, float y, float z)
     Vertices.push_back(v);
 }
 
+// A line cut to the near plane (z >= -w) here rather than by the driver:
+// WebGL's line drawing goes wrong for an end behind the eye.
+void Line(const Gl11Vertex& a, const Gl11Vertex& b)
+{
+    float da = a.clip[2] + a.clip[3], db = b.clip[2] + b.clip[3];
+    if (da >= 0 && db >= 0) return Gl11_Line(a, b);
+    if (da < 0 && db < 0) return;
+    float t = da / (da - db);
+    Gl11Vertex cut;
+    for (int k = 0; k < 4; k++) cut.clip[k] = a.clip[k] + t * (b.clip[k] - a.clip[k]);
+    for (int k = 0; k < 4; k++) cut.color[k] = a.color[k] + t * (b.color[k] - a.color[k]);
+    for (int k = 0; k < 2; k++) cut.tex[k] = a.tex[k] + t * (b.tex[k] - a.tex[k]);
+    if (da < 0) Gl11_Line(cut, b);
+    else Gl11_Line(a, cut);
+}
+
 // Twice the signed area of a triangle as the viewport sees it, after
 // clipping it to the near plane (z >= -w), so that a triangle reaching
 // behind the eye faces the way its visible part does. 0: nothing visible.
@@ -91,9 +107,9 @@ void Outline(const Gl11Vertex& a, const Gl11Vertex& b, const Gl11Vertex& c, int 
         bool front = Gl11.frontFace == L_CCW ? area > 0 : area < 0;
         if (area == 0 || !front) return;   // back faces are culled (GL's default)
     }
-    if (edges & 1) Gl11_Line(a, b);
-    if (edges & 2) Gl11_Line(b, c);
-    if (edges & 4) Gl11_Line(c, a);
+    if (edges & 1) Line(a, b);
+    if (edges & 2) Line(b, c);
+    if (edges & 4) Line(c, a);
 }
 
 void Triangle(int a, int b, int c, int edges)
@@ -118,10 +134,10 @@ void Assemble()
     int n = (int)Vertices.size();
     switch (Mode) {
     case L_LINES:
-        for (int i = 0; i + 1 < n; i += 2) Gl11_Line(Vertices[i], Vertices[i + 1]);
+        for (int i = 0; i + 1 < n; i += 2) Line(Vertices[i], Vertices[i + 1]);
         break;
     case L_LINE_STRIP:
-        for (int i = 0; i + 1 < n; i++) Gl11_Line(Vertices[i], Vertices[i + 1]);
+        for (int i = 0; i + 1 < n; i++) Line(Vertices[i], Vertices[i + 1]);
         break;
     case L_TRIANGLES:
         for (int i = 0; i + 2 < n; i += 3) Triangle(i, i + 1, i + 2, 7);

@@ -4,6 +4,7 @@
 // with no dialog and no sound. The last still stays on the canvas.
 #include <GL/gl.h>
 #include <emscripten.h>
+#include <cstdio>
 #include <vector>
 #include "music/sound.h"
 #include "shell/demo.h"
@@ -50,6 +51,12 @@ void OnStillFrame()
     if (Still.next == Still.at.size()) GL32_PostQuit();
 }
 
+// Each scene's end in the console, as the capture tool's --log words it.
+void OnSceneEnd(int position, int result)
+{
+    std::printf("scene %d end %d %d\n", position, Music_GetTime(), result);
+}
+
 int RunStills()
 {
     Still.pixels.resize((size_t)Still.width * Still.height * 4);
@@ -68,8 +75,12 @@ int RunStills()
 
 }  // namespace
 
+// The song time as heard, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongTime() { return Music_GetTime(); }
+
 int main()
 {
+    Demo_SetSceneHook(OnSceneEnd);
     int size[3], at[MaxStills];
     int stills = Web_StillOptions(size, at, MaxStills);
     if (stills < 0) return 2;

@@ -1,0 +1,256 @@
+// Drives the web page in Debian's headless Chromium, served from 127.0.0.1.
+//   node web_test.mjs golden PAGE_DIR GOLDEN_DIR GOLDEN_TABLE
+//   node web_test.mjs demo PAGE_DIR NATIVE_CAPTURE
+//   node web_test.mjs dialog PAGE_DIR
+//   node web_test.mjs failures PAGE_DIR
+// Prints a line a check and ends with "N passed, N failed".
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [what, pageDir, ...rest] = process.argv.slice(2);
+let passed = 0, failed = 0;
+function check(ok, text) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + text);
+  ok ? passed++ : failed++;
+}
+
+// A static server for the page folder, on loopback only.
+function serve(folder) {
+  const dir = path.resolve(folder);
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((req, res) => {
+    const file = path.join(dir, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+async function launch(args = []) {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
+      '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required', ...args],
+  });
+}
+
+// A page whose console errors and uncaught exceptions are collected.
+async function open(browser, url, before) {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+  page.errors = [];
+  page.lines = [];
+  page.on('console', (m) => { (m.type() === 'error' ? page.errors : page.lines).push(m.text()); });
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  if (before) await page.addInitScript(before);
+  await page.goto(url);
+  return page;
+}
+
+const finished = (page, ms = 30000) =>
+  page.waitForFunction(() => Quillory.finished !== undefined, null, { timeout: ms }).then(() =>
+    page.evaluate(() => Quillory.finished));
+
+// 8-bit RGB or RGBA, not interlaced: the pictures our capture tool writes.
+function readPng(file) {
+  const data = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, channels = 3;
+  const idat = [];
+  while (at < data.length) {
+    const length = data.readUInt32BE(at), type = data.toString('latin1', at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0), height = body.readUInt32BE(4);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat)), stride = width * channels;
+  const out = Buffer.alloc(width * height * 3), line = Buffer.alloc(stride), prior = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], src = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = prior[i], c = i >= channels ? prior[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predict = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[i] = (src[i] + predict) & 255;
+    }
+    for (let x = 0; x < width; x++) line.copy(out, (y * width + x) * 3, x * channels, x * channels + 3);
+    line.copy(prior);
+  }
+  return { width, height, rgb: out };
+}
+
+// A failed still as a binary PPM, upright, to look at beside its reference.
+const stillsDir = path.join(process.env.TMPDIR || '/tmp', 'quillory-web-golden');
+function writeStill(still, file) {
+  fs.mkdirSync(stillsDir, { recursive: true });
+  const rgb = Buffer.alloc(still.width * still.height * 3);
+  for (let y = 0; y < still.height; y++)
+    for (let x = 0; x < still.width; x++)
+      for (let k = 0; k < 3; k++) rgb[(y * still.width + x) * 3 + k] = still.rgba[((still.height - 1 - y) * still.width + x) * 4 + k];
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${still.width} ${still.height} 255\n`), rgb]));
+}
+
+// Every golden phase through the page's still mode, against the references
+// and with the tolerance of the native golden test.
+async function golden(browser, base, [goldenDir, table]) {
+  const cases = [...fs.readFileSync(table, 'utf8').matchAll(/\{"([a-z0-9-]+)", (\d+)\}/g)].map((m) => [m[1], +m[2]]);
+  check(cases.length > 40, `${cases.length} golden cases read from ${path.basename(table)}`);
+  const page = await open(browser, `${base}/index.html?size=160x120&fps=10&at=${cases.map((c) => c[1]).join(',')}`);
+  await page.waitForFunction(() => document.title.startsWith('Quillory - still'), null, { timeout: 240000 });
+  check(await page.title() === `Quillory - still ${cases[cases.length - 1][1]}`, 'the title names the last still');
+  for (const [name, ms] of cases) {
+    const still = await page.evaluate((t) => {
+      const s = Quillory.stills[t];
+      return s && { width: s.width, height: s.height, rgba: Array.from(s.rgba) };
+    }, ms);
+    if (!still) { check(false, `${name}: no still at ${ms} ms`); continue; }
+    const want = readPng(path.join(goldenDir, name + '.png'));
+    let differing = 0, worst = 0;
+    for (let y = 0; y < want.height; y++)
+      for (let x = 0; x < want.width; x++) {
+        const g = ((still.height - 1 - y) * still.width + x) * 4, w = (y * want.width + x) * 3;
+        const most = Math.max(...[0, 1, 2].map((k) => Math.abs(still.rgba[g + k] - want.rgb[w + k])));
+        worst = Math.max(worst, most);
+        if (most > 8) differing++;
+      }
+    const ok = still.width === want.width && differing <= 16;
+    check(ok, `${name} at ${ms} ms: ${differing} pixels off by more than 8 (worst ${worst})`);
+    if (!ok) writeStill(still, path.join(stillsDir, name + '.ppm'));
+  }
+  const shown = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return [c.width, c.height, c.clientWidth, c.clientHeight];
+  });
+  check(shown.join() === '160,120,160,120', `the last still stays on the canvas at its own size (${shown})`);
+  check(page.errors.length === 0, `no console errors ${page.errors.join(' | ')}`);
+}
+
+const sceneEnds = (lines) => lines.map((l) => /^scene (\d+) end (\d+) (\d+)$/.exec(l)).filter(Boolean).map((m) => [+m[1], +m[2]]);
+
+// The real path: Enter on the dialog, 20 s of the demo with sound, Escape.
+async function demo(browser, base, [capture]) {
+  const native = execFileSync(capture, ['--size', '160x120', '--log', '--quit-at', '20000'],
+    { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' } }).toString();
+  const nativeEnds = [...native.matchAll(/^scene (\d+) (\d+) (\d+) (\d+)$/gm)].filter((m) => m[4] === '1').map((m) => [+m[1], +m[3]]);
+  const page = await open(browser, `${base}/index.html`);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => Quillory.audio && Quillory.audio.state === 'running', null, { timeout: 10000 });
+  const samples = [];
+  for (let i = 0; i <= 40; i++) {
+    samples.push(await page.evaluate(() => [Module._Web_SongTime(), Quillory.audio.currentTime * 1000]));
+    await page.waitForTimeout(500);
+  }
+  const [first, last] = [samples[1], samples[samples.length - 1]];
+  const rate = (last[0] - first[0]) / (last[1] - first[1]);
+  check(samples.every((s, i) => i === 0 || s[0] >= samples[i - 1][0]), 'the song time never goes back');
+  check(Math.abs(rate - 1) < 0.02, `the song time keeps to the audio context's time (ratio ${rate.toFixed(4)})`);
+  const lag = samples.slice(1).map((s) => s[1] - s[0] - (first[1] - first[0]));
+  check(Math.max(...lag.map(Math.abs)) < 150, `and stays within 150 ms of it (${Math.max(...lag.map(Math.abs)).toFixed(0)} ms)`);
+  const ends = sceneEnds(page.lines);
+  check(nativeEnds.length > 0 && ends.length === nativeEnds.length, `scenes ended: ${JSON.stringify(ends)}, natively ${JSON.stringify(nativeEnds)}`);
+  for (const [scene, ms] of nativeEnds) {
+    const web = ends.find((e) => e[0] === scene);
+    check(web && Math.abs(web[1] - ms) <= 100, `scene ${scene} ends at ${web && web[1]} ms, natively ${ms} ms`);
+  }
+  await page.keyboard.press('Escape');
+  check(await finished(page) === 0, 'Escape ends the demo with 0');
+  check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory has ended.', 'the page says it has ended');
+  check(await page.evaluate(() => Quillory.audio === null), 'the audio context is closed');
+  check(page.errors.length === 0, `no console errors ${page.errors.join(' | ')}`);
+}
+
+// The dialog's keys, Cancel, and the demo without music ended by the close control.
+async function dialog(browser, base) {
+  let page = await open(browser, `${base}/index.html`);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
+  const form = await page.evaluate(() => ({
+    caption: document.getElementById('setup-caption').textContent,
+    mode: document.getElementById('video-mode').selectedOptions[0].textContent,
+    modes: document.getElementById('video-mode').options.length,
+    rate: document.getElementById('sample-rate').selectedOptions[0].textContent,
+    fullscreen: document.getElementById('fullscreen').checked,
+    music: document.getElementById('music').checked,
+  }));
+  check(JSON.stringify(form) === JSON.stringify({ caption: 'Quillory - Setup', mode: '640x480', modes: 9, rate: '44kHz', fullscreen: false, music: true }),
+    `the form's caption, choices and defaults ${JSON.stringify(form)}`);
+  const focused = async () => page.evaluate(() => document.activeElement.id);
+  const order = [];
+  for (let i = 0; i < 3; i++) { await page.keyboard.press('Tab'); order.push(await focused()); }
+  check(order.join() === 'cancel,go,cancel', `Tab moves between the two buttons only (${order})`);
+  await page.keyboard.press('Escape');
+  check(await page.evaluate(() => !document.getElementById('setup').hidden), 'Escape keeps the dialog');
+  await page.keyboard.press('Enter');   // on Cancel
+  check(await finished(page) === 0, 'Enter on Cancel ends with 0');
+  check(await page.evaluate(() => document.getElementById('status').textContent) === 'Setup cancelled: the demo did not start.', 'the page says the setup was cancelled');
+  check(await page.evaluate(() => document.getElementById('stage').hidden && Quillory.audio === null), 'no canvas and no sound were started');
+  check(page.errors.length === 0, `no console errors ${page.errors.join(' | ')}`);
+  await page.close();
+
+  page = await open(browser, `${base}/index.html`);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
+  await page.click('#music');
+  await page.click('#go');
+  await page.waitForFunction(() => Module._Web_SongTime && Module._Web_SongTime() > 0, null, { timeout: 10000 });
+  const t0 = [await page.evaluate(() => Module._Web_SongTime()), Date.now()];
+  await page.waitForTimeout(3000);
+  const t1 = [await page.evaluate(() => Module._Web_SongTime()), Date.now()];
+  const rate = (t1[0] - t0[0]) / (t1[1] - t0[1]);
+  check(await page.evaluate(() => Quillory.audio === null), 'without music no audio context is made');
+  check(Math.abs(rate - 1) < 0.05, `the song runs silently at wall-clock pace (ratio ${rate.toFixed(3)})`);
+  await page.click('#close');
+  check(await finished(page) === 0, 'the close control ends the demo with 0');
+  check(page.errors.length === 0, `no console errors ${page.errors.join(' | ')}`);
+}
+
+// What a user meets when the browser cannot give what the demo needs.
+async function failures(browser, base) {
+  const cases = [
+    ['no WebGL 2', 'GL32 error', "Couldn't create rendering context.", 1, () => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...more) { return kind === 'webgl2' ? null : get.call(this, kind, ...more); };
+    }],
+    ['no sound', 'FSOUND error', 'Error initializing output device.', 1, () => {
+      window.AudioContext = function () { throw new Error('no audio device'); };
+    }],
+  ];
+  for (const [name, caption, text, code, before] of cases) {
+    const page = await open(browser, `${base}/index.html`, before);
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
+    await page.keyboard.press('Enter');
+    check(await finished(page) === code, `${name}: the demo ends with ${code}`);
+    const box = await page.evaluate(() => [...document.querySelectorAll('#boxes .box')].map((b) => [b.firstChild.textContent, b.lastChild.textContent]));
+    check(JSON.stringify(box) === JSON.stringify([[caption, text]]), `${name}: the page shows the box ${JSON.stringify(box)}`);
+    check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory could not start.', `${name}: the page says it could not start`);
+    check(page.errors.length === 0, `${name}: no console errors ${page.errors.join(' | ')}`);
+    await page.close();
+  }
+  const page = await open(browser, `${base}/index.html?size=640x480&at=500,100`);
+  check(await finished(page) === 2, 'stills asked out of order: ends with 2');
+  const box = await page.evaluate(() => document.querySelector('#boxes .box pre').textContent);
+  check(/^at must be song times in ms, in order/.test(box), `and says why: ${box}`);
+}
+
+const server = await serve(pageDir);
+const base = `http://127.0.0.1:${server.address().port}`;
+const browser = await launch();
+try {
+  await { golden, demo, dialog, failures }[what](browser, base, rest);
+} catch (error) {
+  check(false, `${what}: ${error.stack || error}`);
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
