@@ -16,7 +16,7 @@ cmake --build "$out/host" -j"$jobs" --target embed make_module make_pictures
 prefix=$(./scripts/web-deps.sh)
 toolchain=$(dirname "$(readlink -f "$(command -v emcc)")")/cmake/Modules/Platform/Emscripten.cmake
 cmake --fresh -S . -B "$out/cmake" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DQUILLORY_HOST_TOOLS="$PWD/$out/host" -DQUILLORY_WEB_OUT="$PWD/$out" >/dev/null
 cmake --build "$out/cmake" -j"$jobs"
 for f in index.html index.js index.wasm; do

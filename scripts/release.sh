@@ -4,6 +4,7 @@
 #   quillory-<version>-linux-x86_64.tar.gz the program, how to run it and the
 #                                          Debian/Ubuntu packages it needs
 #   quillory_<version>_amd64.deb           the Debian package (cmake/package.cmake)
+#   quillory-<version>-web.zip             the web page, for any static web server
 # The version is the CMake project's.
 set -e
 cd "$(dirname "$0")/.."
@@ -72,4 +73,22 @@ On a machine without a sound device, untick "Play music": the demo then
 runs silently at the same pace.
 TXT
 tar -czf "dist/quillory-$version-linux-x86_64.tar.gz" -C "$stage" "quillory-$version-linux-x86_64"
+# The web page.
+./scripts/build-web.sh
+web=$stage/quillory-$version-web
+mkdir -p "$web"
+cp build-web/index.html build-web/index.js build-web/index.wasm "$web/"
+cat >"$web/README.txt" <<TXT
+Quillory $version for the web
+
+Put these three files on any static web server and open index.html in a
+browser with WebGL 2 (current Chrome, Firefox, Edge or Safari); to try it
+on your own machine: python3 -m http.server, then http://localhost:8000/.
+The setup form picks the size, full screen, music and its sampling rate;
+Enter or "Go!" starts the demo. Escape or the page's close button ends it.
+
+A still from a link: index.html?size=640x480&at=3000 draws the frame at
+3000 ms of the song (more times: at=3000,7200; frames per second: fps=30).
+TXT
+(cd "$stage" && cmake -E tar cf "$OLDPWD/dist/quillory-$version-web.zip" --format=zip "quillory-$version-web")
 ls -l dist/quillory-"$version"-* "dist/quillory_${version}_amd64.deb"

@@ -29,4 +29,9 @@ apt-get install -y \
     xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg xmp \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
     libz-mingw-w64-dev wine64 dpkg-dev autoconf automake libtool \
-    lintian desktop-file-utils man-db
+    lintian desktop-file-utils man-db \
+    emscripten chromium
+# The browser tests' driver (playwright-core, Node) at the version locked in tests/web.
+if command -v npm >/dev/null; then
+    npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund
+fi

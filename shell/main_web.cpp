@@ -33,6 +33,11 @@ EM_JS(void, Web_KeepStill, (int ms, const unsigned char* rgba, int width, int he
     Quillory.keepStill(ms, HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
 
+// The page says the demo has ended, and how.
+EM_JS(void, Web_Ended, (int code), {
+    Quillory.ended(code);
+});
+
 EM_JS(void, Web_StillsDone, (int ms), {
     document.title = 'Quillory - still ' + ms;
 });
@@ -73,12 +78,8 @@ int RunStills()
     return 0;
 }
 
-}  // namespace
 
-// The song time as heard, for the page's tests.
-extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongTime() { return Music_GetTime(); }
-
-int main()
+int Run()
 {
     Demo_SetSceneHook(OnSceneEnd);
     int size[3], at[MaxStills];
@@ -92,4 +93,16 @@ int main()
     SetupChoice choice;
     if (Setup_Show("Quillory - Setup", &choice) != 1) return 0;
     return Demo_Run(&choice);
+}
+
+}  // namespace
+
+// The song time as heard, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongTime() { return Music_GetTime(); }
+
+int main()
+{
+    int code = Run();
+    Web_Ended(code);
+    return code;
 }

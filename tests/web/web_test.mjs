@@ -100,8 +100,14 @@ function writeStill(still, file) {
   fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${still.width} ${still.height} 255\n`), rgb]));
 }
 
-// Every golden phase through the page's still mode, against the references
-// and with the tolerance of the native golden test.
+// Every golden phase through the page's still mode, against the references.
+// A channel may be off by 8 levels, as natively. Chromium's rasterizer
+// (SwiftShader, and ANGLE's own line drawing) puts single pixels at polygon
+// and line edges differently from Mesa's: up to 441 of 19,200 pixels were
+// measured off by more, so up to 3% of a frame may be; a missing object or a
+// wrong colour is far more. The layer itself is held to the native tolerance
+// over Mesa's OpenGL ES (Golden.TheLayerOverOpenGlEs...).
+const PixelShare = 0.03;
 async function golden(browser, base, [goldenDir, table]) {
   const cases = [...fs.readFileSync(table, 'utf8').matchAll(/\{"([a-z0-9-]+)", (\d+)\}/g)].map((m) => [m[1], +m[2]]);
   check(cases.length > 40, `${cases.length} golden cases read from ${path.basename(table)}`);
@@ -123,7 +129,7 @@ async function golden(browser, base, [goldenDir, table]) {
         worst = Math.max(worst, most);
         if (most > 8) differing++;
       }
-    const ok = still.width === want.width && differing <= 16;
+    const ok = still.width === want.width && differing <= PixelShare * want.width * want.height;
     check(ok, `${name} at ${ms} ms: ${differing} pixels off by more than 8 (worst ${worst})`);
     if (!ok) writeStill(still, path.join(stillsDir, name + '.ppm'));
   }
