@@ -16,11 +16,13 @@ add_executable(quillory shell/main_web.cpp shell/setup_web.cpp shell/setup_modes
 target_include_directories(quillory BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/gl11)
 target_include_directories(quillory PRIVATE ${OPENMPT_INCLUDE_DIR})
 target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
+# libopenmpt reports a bad module by an exception its C API catches: catching
+# stays on, or the page would abort instead of showing the sound error.
 # The scenes' frame loops block: ASYNCIFY lets the end of a frame return to
 # the browser and come back. The page is index.html in the output folder.
 target_link_options(quillory PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  -sENVIRONMENT=web -sMINIFY_HTML=0 --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
+  -sDISABLE_EXCEPTION_CATCHING=0 -sENVIRONMENT=web -sMINIFY_HTML=0 --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
 set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
 set_target_properties(quillory PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${QUILLORY_WEB_OUT})

@@ -3,6 +3,7 @@
 //   node web_test.mjs demo PAGE_DIR NATIVE_CAPTURE
 //   node web_test.mjs dialog PAGE_DIR
 //   node web_test.mjs failures PAGE_DIR
+//   node web_test.mjs bench PAGE_DIR NATIVE_CAPTURE   (a benchmark, not a test)
 // Prints a line a check and ends with "N passed, N failed".
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
@@ -247,11 +248,34 @@ async function failures(browser, base) {
   check(/^at must be song times in ms, in order/.test(box), `and says why: ${box}`);
 }
 
+// Per-scene frame medians in the browser beside the native capture tool's,
+// the page's weight and the time from Go! to the first frame.
+async function bench(browser, base, [capture]) {
+  const medians = (text) => Object.fromEntries([...text.matchAll(/^bench (\S+) (\d+) \S+ (\S+)/gm)].map((m) => [m[1], m[3]]));
+  const native = medians(execFileSync(capture, ['--size', '640x480', '--fps', '60', '--bench'],
+    { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' } }).toString());
+  let page = await open(browser, `${base}/index.html?size=640x480&fps=60&bench`);
+  check(await finished(page, 1800000) === 0, 'the bench run ends with 0');
+  const web = medians(page.lines.join('\n'));
+  console.log('| scene | Chromium (SwiftShader) median ms | native (llvmpipe) median ms |\n|---|---|---|');
+  for (const scene of Object.keys(native)) console.log(`| ${scene} | ${web[scene]} | ${native[scene]} |`);
+  const weight = ['index.html', 'index.js', 'index.wasm'].map((f) => zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length);
+  console.log(`page weight gzipped: ${weight.join(' + ')} = ${weight.reduce((a, b) => a + b)} bytes`);
+  await page.close();
+  page = await open(browser, `${base}/index.html`);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => Quillory.firstFrameAt, null, { timeout: 30000 });
+  console.log(`Go! to the first frame: ${(await page.evaluate(() => Quillory.firstFrameAt - Quillory.goAt)).toFixed(0)} ms`);
+  await page.keyboard.press('Escape');
+  await finished(page);
+}
+
 const server = await serve(pageDir);
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await launch();
 try {
-  await { golden, demo, dialog, failures }[what](browser, base, rest);
+  await { golden, demo, dialog, failures, bench }[what](browser, base, rest);
 } catch (error) {
   check(false, `${what}: ${error.stack || error}`);
 } finally {
