@@ -11,11 +11,6 @@ mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || cache=${XDG_CACHE_HOME:-$HOM
 mkdir -p "$cache"
 jobs=$(nproc)
 
-# Source versions apt knows, newest first.
-versions() {
-    apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -u | sort -rV
-}
-
 # cmake_dep SOURCE PREFIX OPTION...: a CMake project built and installed.
 cmake_dep() {
     src=$1 prefix=$2
@@ -44,32 +39,8 @@ build_libpng1_6() {
     cmake_dep "$1" "$2" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 }
 
-# Prints the cache directory of a package, building the newest version apt can fetch
-# when no known version is cached yet.
-dep() {
-    pkg=$1
-    for v in $(versions "$pkg"); do
-        [ -f "$cache/$pkg-$v/.done" ] && { echo "$cache/$pkg-$v"; return; }
-    done
-    work=$(mktemp -d)
-    for v in $(versions "$pkg"); do
-        if (cd "$work" && apt-get source -qq "$pkg=$v") >&2 2>/dev/null; then
-            prefix=$cache/$pkg-$v
-            rm -rf "$prefix"
-            src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
-            echo "building $pkg $v for Windows into $prefix" >&2
-            "build_$(echo "$pkg" | tr . _)" "$src" "$prefix" >&2
-            touch "$prefix/.done"
-            rm -rf "$work"
-            echo "$prefix"
-            return
-        fi
-        rm -rf "${work:?}"/*
-    done
-    rm -rf "$work"
-    echo "cannot fetch the source package $pkg (is there a deb-src entry? run scripts/setup.sh)" >&2
-    exit 1
-}
+target=Windows
+. "$(dirname "$0")/source-deps.sh"
 
 # One builder at a time per cache.
 exec 9>"$cache/.lock"

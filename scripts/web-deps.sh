@@ -16,11 +16,6 @@ mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || cache=${XDG_CACHE_HOME:-$HOM
 mkdir -p "$cache"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-# Source versions apt knows, newest first.
-versions() {
-    apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -u | sort -rV
-}
-
 # The .cpp files of a libtool target in Makefile.am, its $(MPT_FILES_*) lists expanded.
 target_sources() {
     awk -v target="$1" '$2 == "+=" { list[$1] = list[$1] " " $3 }
@@ -82,32 +77,8 @@ EOF
     node check.js || { echo "libopenmpt for the web fails its check" >&2; exit 1; }
 }
 
-# Prints the cache directory of libopenmpt, building the newest version apt can fetch
-# when no known version is cached yet.
-dep() {
-    pkg=$1
-    for v in $(versions "$pkg"); do
-        [ -f "$cache/$pkg-$v/.done" ] && { echo "$cache/$pkg-$v"; return; }
-    done
-    work=$(mktemp -d)
-    for v in $(versions "$pkg"); do
-        if (cd "$work" && apt-get source -qq "$pkg=$v") >&2 2>/dev/null; then
-            prefix=$cache/$pkg-$v
-            rm -rf "$prefix"
-            src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
-            echo "building $pkg $v for the web into $prefix" >&2
-            (build_libopenmpt "$src" "$prefix") >&2
-            touch "$prefix/.done"
-            rm -rf "$work"
-            echo "$prefix"
-            return
-        fi
-        rm -rf "${work:?}"/*
-    done
-    rm -rf "$work"
-    echo "cannot fetch the source package $pkg (is there a deb-src entry? run scripts/setup.sh)" >&2
-    exit 1
-}
+target="the web"
+. "$(dirname "$0")/source-deps.sh"
 
 # One builder at a time per cache.
 exec 9>"$cache/.lock"
