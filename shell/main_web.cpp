@@ -29,8 +29,9 @@ struct StillRun {
     std::vector<double> times[13];   // per scene position, drawing ms a frame
 } Still;
 
-// The number of stills the address asks for, 0 for none; -1 (with a box
-// saying why) when its options are wrong.
+// The number of stills the address asks for, one more with bench (size[3]
+// is then 1), 0 for neither; -1, with a box saying why, when its options
+// are wrong. size: width, height, fps, bench.
 EM_JS(int, Web_StillOptions, (int* size, int* at, int most), {
     return Quillory.stillOptions(size, at, most);
 });
