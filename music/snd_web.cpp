@@ -8,7 +8,7 @@
 
 namespace {
 
-const int Buffer = 4096;   // frames per script-processor call: about 93 ms at 44100 Hz
+const int Buffer = 2048;   // frames per script-processor call: about 46 ms at 44100 Hz
 const int Block = 256;     // frames per pull of the silent pacer
 int Rate;
 SndSong* Song;
