@@ -26,13 +26,8 @@ build_libsdl2() {
 }
 
 build_libopenmpt() {
-    (cd "$1" && ./configure --host=$host --prefix="$2" \
-        CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 \
-        --enable-static --disable-shared --disable-openmpt123 --disable-examples \
-        --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123 \
-        --without-ogg --without-vorbis --without-vorbisfile --without-pulseaudio \
-        --without-portaudio --without-portaudiocpp --without-sdl2 --without-sndfile \
-        --without-flac && make -j"$jobs" && make install)
+    cd "$1"
+    libopenmpt_unity "$2" $host-ar $host-g++-posix -mthreads
 }
 
 build_libpng1_6() {

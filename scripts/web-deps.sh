@@ -16,45 +16,10 @@ mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || cache=${XDG_CACHE_HOME:-$HOM
 mkdir -p "$cache"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-# The .cpp files of a libtool target in Makefile.am, its $(MPT_FILES_*) lists expanded.
-target_sources() {
-    awk -v target="$1" '$2 == "+=" { list[$1] = list[$1] " " $3 }
-        END {
-            n = split(list[target], item, " ")
-            for (i = 1; i <= n; i++) {
-                if (item[i] ~ /^\$\(/) {
-                    m = split(list[substr(item[i], 3, length(item[i]) - 3)], file, " ")
-                    for (j = 1; j <= m; j++) if (file[j] ~ /\.cpp$/) print file[j]
-                } else if (item[i] ~ /\.cpp$/) print item[i]
-            }
-        }' Makefile.am
-}
-
 build_libopenmpt() {
     cd "$1"
-    # A unity unit may include a header twice; a few have no include guard.
-    for h in $(grep -L 'pragma once' $(find common soundlib sounddsp -name '*.h')); do
-        sed -i '1i #pragma once' "$h"
-    done
-    # The version defines configure would pass.
-    sed -n 's/^AC_DEFINE(\[\(MPT_[A-Z]*\)\], \[\(.*\)\], \[.*\])$/#define \1 \2/p' \
-        configure.ac > unity_version.h
-    # Each source, largest first, goes into the unit with the fewest bytes so far.
-    target_sources libopenmpt_la_SOURCES | xargs wc -c | grep -v ' total$' | sort -rn |
-        awk '{ k = size[1] < size[0]; size[k] += $1
-               print "#include \"" $2 "\"" > ("unity" k ".cpp") }'
-    sed -i '1i #include "unity_version.h"' unity0.cpp unity1.cpp
-    printf '%s\n' unity0.cpp unity1.cpp | xargs -P2 -I{} em++ -c {} -o {}.o -O2 -fexceptions \
-        -std=c++17 -fvisibility=hidden -DLIBOPENMPT_BUILD -I. -Isrc -Icommon -Ibuild/svn_version -w
-    mkdir -p "$2/lib/pkgconfig" "$2/include/libopenmpt"
-    emar rcs "$2/lib/libopenmpt.a" unity0.cpp.o unity1.cpp.o
-    sed -n 's/^nobase_include_HEADERS += \(libopenmpt\/.*\.hp*\)$/\1/p' Makefile.am |
-        xargs -I{} cp {} "$2/include/libopenmpt/"
-    version=$(sed -n 's/^AC_INIT(\[[^]]*\], \[\([^]]*\)\].*/\1/p' configure.ac)
-    sed -e "s|@prefix@|$2|; s|@exec_prefix@|\${prefix}|; s|@includedir@|\${prefix}/include|" \
-        -e "s|@libdir@|\${prefix}/lib|; s|@VERSION@|$version|; s|@LIBOPENMPT_[A-Z_]*@||" \
-        -e "s|^Libs: .*|& -sDISABLE_EXCEPTION_CATCHING=0|" \
-        libopenmpt/libopenmpt.pc.in > "$2/lib/pkgconfig/libopenmpt.pc"
+    libopenmpt_unity "$2" emar em++ -fexceptions
+    sed -i "s|^Libs: .*|& -sDISABLE_EXCEPTION_CATCHING=0|" "$2/lib/pkgconfig/libopenmpt.pc"
     check "$2"
 }
 
