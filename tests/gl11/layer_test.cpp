@@ -1,0 +1,132 @@
+// Rules of the GL 1.1 layer that the scenes lean on, checked by drawing
+// through it on Mesa's OpenGL ES 3 and reading back, or by its own state.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
+#include "gl11/gl11_local.h"
+#include "gl32/gl32.h"
+
+namespace {
+
+const int Width = 64, Height = 48;
+
+void NoReshape(int, int) {}
+
+class Layer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ASSERT_EQ(GL32_Init("layer", Width, Height, 0, NoReshape), 0);
+        glViewport(0, 0, Width, Height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void TearDown() override { GL32_Kill(); }
+
+    static unsigned Pixel(int x, int y)   // 0xRRGGBB
+    {
+        unsigned char p[4];
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return p[0] << 16 | p[1] << 8 | p[2];
+    }
+    static int LitPixels()
+    {
+        int lit = 0;
+        for (int y = 0; y < Height; y++)
+            for (int x = 0; x < Width; x++) lit += Pixel(x, y) != 0;
+        return lit;
+    }
+};
+
+TEST_F(Layer, ListTakesWhatItDoesNotSetFromTheStateItIsCalledIn)
+{
+    GLuint quad = glGenLists(2), blue = quad + 1;
+    glNewList(quad, GL_COMPILE);
+    glRectf(-1, -1, 1, 1);
+    glEndList();
+    glNewList(blue, GL_COMPILE);
+    glColor3ub(0, 0, 255);
+    glEndList();
+    EXPECT_EQ(Pixel(5, 5), 0u) << "compiling draws nothing";
+
+    const struct { unsigned char r, g, b; unsigned want; } Colours[] = {{255, 0, 0, 0xff0000}, {0, 255, 0, 0x00ff00}};
+    for (const auto& c : Colours) {
+        glColor3ub(c.r, c.g, c.b);
+        glCallList(quad);
+        EXPECT_EQ(Pixel(5, 5), c.want);
+    }
+    glCallList(blue);   // what a list sets stays set after it
+    glCallList(quad);
+    EXPECT_EQ(Pixel(5, 5), 0x0000ffu);
+    EXPECT_TRUE(glIsList(quad));
+    glDeleteLists(quad, 2);
+    EXPECT_FALSE(glIsList(quad));
+}
+
+TEST_F(Layer, PopAttribRestoresOnlyTheGroupsItsPushNamed)
+{
+    const struct Case {
+        const char* what;
+        unsigned mask;
+        std::function<void()> change;
+        std::function<bool()> changed;
+    } Cases[] = {
+        {"blend switch by ENABLE", GL_ENABLE_BIT, [] { glEnable(GL_BLEND); }, [] { return Gl11.blend; }},
+        {"blend function not by ENABLE", GL_ENABLE_BIT, [] { glBlendFunc(GL_ONE, GL_ONE); }, [] { return Gl11.blendDst == GL_ONE; }},
+        {"blend function by COLOR_BUFFER", GL_COLOR_BUFFER_BIT, [] { glBlendFunc(GL_ONE, GL_ONE); }, [] { return Gl11.blendDst == GL_ONE; }},
+        {"colour by CURRENT", GL_CURRENT_BIT, [] { glColor3f(0, 1, 0); }, [] { return Gl11.color[0] == 0; }},
+        {"polygon mode not by CURRENT", GL_CURRENT_BIT, [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { return Gl11.polygonMode == GL_LINE; }},
+        {"polygon mode by POLYGON", GL_POLYGON_BIT, [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { return Gl11.polygonMode == GL_LINE; }},
+        {"material by LIGHTING", GL_LIGHTING_BIT, [] { glEnable(GL_COLOR_MATERIAL); glColor3f(0, 0, 1); }, [] { return Gl11.diffuse[2] == 1; }},
+        {"depth range by VIEWPORT", GL_VIEWPORT_BIT, [] { glDepthRange(1, 1); }, [] { return Gl11.depthRange[0] == 1; }},
+        {"texture environment by TEXTURE", GL_TEXTURE_BIT, [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); }, [] { return Gl11.envMode == GL_REPLACE; }},
+        {"matrix mode by TRANSFORM", GL_TRANSFORM_BIT, [] { glMatrixMode(GL_PROJECTION); }, [] { return Gl11.matrixMode == GL_PROJECTION; }},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.what);
+        Gl11_ResetState();
+        const bool restores = std::string(c.what).find(" not by ") == std::string::npos;
+        glPushAttrib(c.mask);
+        c.change();
+        ASSERT_TRUE(c.changed());
+        glPopAttrib();
+        EXPECT_EQ(c.changed(), !restores);
+        GLint depth = -1;
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, 0);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    glPopAttrib();
+    EXPECT_EQ(glGetError(), (GLenum)GL_STACK_UNDERFLOW);
+}
+
+// In line mode with culling, a triangle reaching behind the eye faces the way
+// its part in front of the near plane does: projected whole, its vertex
+// behind the eye flips it over.
+TEST_F(Layer, OutlineCullingJudgesThePartInFrontOfTheNearPlane)
+{
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-0.4f, 0.4f, -0.3f, 0.3f, 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const float A[3] = {-1, -0.5f, -2}, B[3] = {1, -0.5f, -2}, C[3] = {0, 0.5f, 1};
+    const struct { const char* what; const float *p, *q, *r; bool drawn; } Cases[] = {
+        {"facing the viewer", A, B, C, true},
+        {"facing away", A, C, B, false},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.what);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_TRIANGLES);
+        glVertex3fv(c.p);
+        glVertex3fv(c.q);
+        glVertex3fv(c.r);
+        glEnd();
+        EXPECT_EQ(LitPixels() > 0, c.drawn);
+    }
+}
+
+}  // namespace
