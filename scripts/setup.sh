@@ -28,7 +28,7 @@ apt-get install -y \
     libfreetype-dev fonts-dejavu-core libpng-dev \
     xvfb xauth xdotool x11-utils openbox imagemagick ffmpeg xmp \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
-    libz-mingw-w64-dev wine64 dpkg-dev autoconf automake libtool \
+    libz-mingw-w64-dev wine64 dpkg-dev \
     lintian desktop-file-utils man-db \
     emscripten chromium
 # The browser tests' driver (playwright-core, Node) at the version locked in tests/web.
