@@ -153,6 +153,8 @@ async function demo(browser, base, [capture]) {
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => Quillory.audio && Quillory.audio.state === 'running', null, { timeout: 10000 });
+  // The song starts once the scenes are prepared; the clock is compared from then on.
+  await page.waitForFunction(() => Module._Web_SongTime() > 0, null, { timeout: 30000 });
   const samples = [];
   for (let i = 0; i <= 40; i++) {
     samples.push(await page.evaluate(() => [Module._Web_SongTime(), Quillory.audio.currentTime * 1000]));
@@ -170,6 +172,14 @@ async function demo(browser, base, [capture]) {
     const web = ends.find((e) => e[0] === scene);
     check(web && Math.abs(web[1] - ms) <= 100, `scene ${scene} ends at ${web && web[1]} ms, natively ${ms} ms`);
   }
+  // A jump the demo asks for is heard soon after, and the clock's order follows it.
+  const order = await page.evaluate(() => Module._Web_SongOrder());
+  const target = order + 3;
+  await page.evaluate((o) => Module._Web_SongJump(o), target);
+  await page.waitForFunction((o) => Module._Web_SongOrder() === o, target, { timeout: 2000 }).catch(() => {});
+  const jumps = await page.evaluate(() => Quillory.jumps);
+  check(await page.evaluate(() => Module._Web_SongOrder()) === target, `a jump from order ${order} to ${target} is heard`);
+  check(jumps.length === 1 && jumps[0] >= 0 && jumps[0] < 50, `within 50 ms of being asked for (${jumps.map((j) => j.toFixed(1))} ms)`);
   await page.keyboard.press('Escape');
   check(await finished(page) === 0, 'Escape ends the demo with 0');
   check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory has ended.', 'the page says it has ended');
@@ -230,6 +240,13 @@ async function failures(browser, base) {
     ['no sound', 'FSOUND error', 'Error initializing output device.', 1, () => {
       window.AudioContext = function () { throw new Error('no audio device'); };
     }],
+    ['no song worklet', 'FSOUND error', 'Error initializing output device.', 1, () => {
+      AudioWorklet.prototype.addModule = () => Promise.reject(new Error('no worklet'));
+    }],
+    ['a song renderer that does not load', 'FSOUND error', 'Error initializing output device.', 1, () => {
+      const get = window.fetch;
+      window.fetch = (url, ...more) => /snd_worklet\.wasm$/.test(url) ? Promise.resolve(new Response('junk')) : get(url, ...more);
+    }],
   ];
   for (const [name, caption, text, code, before] of cases) {
     const page = await open(browser, `${base}/index.html`, before);
@@ -239,6 +256,7 @@ async function failures(browser, base) {
     const box = await page.evaluate(() => [...document.querySelectorAll('#boxes .box')].map((b) => [b.firstChild.textContent, b.lastChild.textContent]));
     check(JSON.stringify(box) === JSON.stringify([[caption, text]]), `${name}: the page shows the box ${JSON.stringify(box)}`);
     check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory could not start.', `${name}: the page says it could not start`);
+    check(await page.evaluate(() => Quillory.audio === null && !Quillory.songNode && !Quillory.pacer), `${name}: no sound is left running`);
     check(page.errors.length === 0, `${name}: no console errors ${page.errors.join(' | ')}`);
     await page.close();
   }
@@ -259,7 +277,7 @@ async function bench(browser, base, [capture]) {
   const web = medians(page.lines.join('\n'));
   console.log('| scene | Chromium (SwiftShader) median ms | native (llvmpipe) median ms |\n|---|---|---|');
   for (const scene of Object.keys(native)) console.log(`| ${scene} | ${web[scene]} | ${native[scene]} |`);
-  const weight = ['index.html', 'index.js', 'index.wasm'].map((f) => zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length);
+  const weight = ['index.html', 'index.js', 'index.wasm', 'snd_worklet.js', 'snd_worklet.wasm'].map((f) => zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length);
   console.log(`page weight gzipped: ${weight.join(' + ')} = ${weight.reduce((a, b) => a + b)} bytes`);
   await page.close();
   page = await open(browser, `${base}/index.html`);
