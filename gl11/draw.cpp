@@ -36,6 +36,7 @@ void main() {
 
 GLuint Program, Buffer, Array;
 GLint TexModeAt;
+Gl11Counts Sent;
 std::vector<Gl11Vertex> Batch;
 GLenum BatchKind = GL_TRIANGLES;
 
@@ -69,6 +70,7 @@ void Toggle(GLenum cap, bool on, bool& real)
     if (on) glEnable(cap);
     else glDisable(cap);
     real = on;
+    Sent.states++;
 }
 
 // Brings the context's raster state to what the batch was made under.
@@ -82,23 +84,38 @@ void Apply()
         // The colour buffer's alpha stays 1 (see Gl11_Clear): blending leaves it alone.
         glBlendFuncSeparate(g.blendSrc, g.blendDst, GL_ZERO, GL_ONE);
         Real.blendSrc = g.blendSrc, Real.blendDst = g.blendDst;
+        Sent.states++;
     }
-    if (!Real.valid || Real.frontFace != g.frontFace) glFrontFace(Real.frontFace = g.frontFace);
-    if (!Real.valid || Real.depthFunc != g.depthFunc) glDepthFunc(Real.depthFunc = g.depthFunc);
-    if (!Real.valid || Real.depthMask != g.depthMask) glDepthMask((Real.depthMask = g.depthMask) ? GL_TRUE : GL_FALSE);
+    if (!Real.valid || Real.frontFace != g.frontFace) {
+        glFrontFace(Real.frontFace = g.frontFace);
+        Sent.states++;
+    }
+    if (!Real.valid || Real.depthFunc != g.depthFunc) {
+        glDepthFunc(Real.depthFunc = g.depthFunc);
+        Sent.states++;
+    }
+    if (!Real.valid || Real.depthMask != g.depthMask) {
+        glDepthMask((Real.depthMask = g.depthMask) ? GL_TRUE : GL_FALSE);
+        Sent.states++;
+    }
     const int* v = g.viewport;
     if (!Real.valid || v[0] != Real.viewport[0] || v[1] != Real.viewport[1] || v[2] != Real.viewport[2] ||
         v[3] != Real.viewport[3]) {
         glViewport(v[0], v[1], v[2], v[3]);
         for (int k = 0; k < 4; k++) Real.viewport[k] = v[k];
+        Sent.states++;
     }
     float n = (float)g.depthRange[0], f = (float)g.depthRange[1];
     if (!Real.valid || Real.depthRange[0] != n || Real.depthRange[1] != f) {
         glDepthRangef(n, f);
         Real.depthRange[0] = n, Real.depthRange[1] = f;
+        Sent.states++;
     }
     int texMode = !g.texture2d || !g.texture ? 0 : g.envMode == L_REPLACE ? 2 : 1;
-    if (!Real.valid || Real.texMode != texMode) glUniform1i(TexModeAt, Real.texMode = texMode);
+    if (!Real.valid || Real.texMode != texMode) {
+        glUniform1i(TexModeAt, Real.texMode = texMode);
+        Sent.states++;
+    }
     Real.valid = true;
 }
 
@@ -181,8 +198,11 @@ void Gl11_Flush()
 {
     if (Batch.empty() || !Program) return Batch.clear();
     Apply();
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(Batch.size() * sizeof(Gl11Vertex)), Batch.data(), GL_STREAM_DRAW);
+    GLsizeiptr bytes = (GLsizeiptr)(Batch.size() * sizeof(Gl11Vertex));
+    glBufferData(GL_ARRAY_BUFFER, bytes, Batch.data(), GL_STREAM_DRAW);
     glDrawArrays(BatchKind, 0, (GLsizei)Batch.size());
+    Sent.uploads++, Sent.uploadBytes += bytes;
+    Sent.draws++, Sent.vertices += (long long)Batch.size();
     Batch.clear();
 }
 
@@ -198,6 +218,7 @@ void Gl11_Clear(unsigned mask)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    Sent.states += 3, Sent.draws++;
 }
 
 void Gl11_GenTextures(int n, unsigned* textures) { glGenTextures(n, textures); }
@@ -210,7 +231,11 @@ void Gl11_DeleteTextures(int n, const unsigned* textures)
     glDeleteTextures(n, textures);
 }
 
-void Gl11_BindRealTexture(unsigned texture) { glBindTexture(GL_TEXTURE_2D, texture); }
+void Gl11_BindRealTexture(unsigned texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    Sent.states++;
+}
 
 void Gl11_BindTexture(unsigned target, unsigned texture)
 {
@@ -218,13 +243,14 @@ void Gl11_BindTexture(unsigned target, unsigned texture)
     if (texture == Gl11.texture) return;
     Gl11_Flush();
     Gl11.texture = texture;
-    glBindTexture(GL_TEXTURE_2D, texture);
+    Gl11_BindRealTexture(texture);
 }
 
 void Gl11_TexParameteri(unsigned target, unsigned pname, int param)
 {
     Gl11_Flush();
     glTexParameteri(target, pname, param);
+    Sent.states++;
 }
 
 // GL 1.1's component counts name no format in ES: four components are RGBA8.
@@ -235,6 +261,8 @@ void Gl11_TexImage2D(unsigned target, int level, int internalFormat, int width, 
     GLint sized = internalFormat == 4 || internalFormat == GL_RGBA ? GL_RGBA8 : internalFormat == 3 ? GL_RGB8
                                                                                                       : internalFormat;
     glTexImage2D(target, level, sized, width, height, border, format, type, pixels);
+    Sent.uploads++;
+    if (pixels) Sent.uploadBytes += (long long)width * height * (format == GL_RGB ? 3 : 4);
 }
 
 void Gl11_CopyTexSubImage2D(unsigned target, int level, int xoffset, int yoffset, int x, int y, int width,
@@ -242,6 +270,7 @@ void Gl11_CopyTexSubImage2D(unsigned target, int level, int xoffset, int yoffset
 {
     Gl11_Flush();
     glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+    Sent.draws++;
 }
 
 void Gl11_GetIntegerv(unsigned pname, int* params)
@@ -293,4 +322,11 @@ void Gl11_Finish()
 {
     Gl11_Flush();
     glFinish();
+}
+
+Gl11Counts Gl11_TakeCounts()
+{
+    Gl11Counts taken = Sent;
+    Sent = Gl11Counts();
+    return taken;
 }

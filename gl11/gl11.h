@@ -75,3 +75,12 @@ void Gl11_PixelStorei(unsigned pname, int param);
 void Gl11_ReadBuffer(unsigned mode);
 void Gl11_ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
 void Gl11_Finish();
+
+// What the layer has sent to OpenGL ES since the last call, for the
+// benchmarks: draw calls (glDrawArrays, glClear, glCopyTexSubImage2D), data
+// uploads (buffer and texture data) and their bytes, state changes (switches,
+// raster state, uniforms, texture bindings) and vertices drawn.
+struct Gl11Counts {
+    long long draws, uploads, uploadBytes, states, vertices;
+};
+Gl11Counts Gl11_TakeCounts();

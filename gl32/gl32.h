@@ -38,6 +38,12 @@ void GL32_PostQuit();
 typedef void (*GL32_FrameHook)();
 void GL32_SetFrameHook(GL32_FrameHook hook);
 
+// What the GL 1.1 layer under the context sent to OpenGL ES since the last
+// call, for the benchmarks (gl11/gl11.h); 0, nothing filled, where the
+// context is desktop OpenGL and there is no layer.
+struct Gl11Counts;
+int GL32_TakeDrawCounts(Gl11Counts* counts);
+
 // Asks GL32_Init for an 8-bit alpha channel as well. The capture tool does:
 // Mesa then keeps the colour buffer as BGRA, which reads back as a plain copy
 // (without alpha every pixel is converted). The demo's window stays RGB: an

@@ -144,3 +144,9 @@ int PumpMessages()
 void GL32_PostQuit() { QuitPending = true; }
 void GL32_RequestAlpha() {}
 void GL32_SetFrameHook(GL32_FrameHook hook) { FrameHook = hook; }
+
+int GL32_TakeDrawCounts(Gl11Counts* counts)
+{
+    *counts = Gl11_TakeCounts();
+    return 1;
+}
