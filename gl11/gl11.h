@@ -75,6 +75,9 @@ void Gl11_PixelStorei(unsigned pname, int param);
 void Gl11_ReadBuffer(unsigned mode);
 void Gl11_ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
 void Gl11_Finish();
+// The end of a frame: draws what waits and returns, without waiting for the
+// driver to finish drawing it.
+void Gl11_EndFrame();
 
 // What the layer has sent to OpenGL ES since the last call, for the
 // benchmarks: draw calls (glDrawArrays, glClear, glCopyTexSubImage2D), data

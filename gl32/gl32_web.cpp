@@ -124,9 +124,11 @@ int GL32_SwapBuffers()
     return 1;
 }
 
+// The frame is handed to the browser without waiting for it to be drawn:
+// the animation frames pace the loop.
 void EndFrame()
 {
-    Gl11_Finish();
+    Gl11_EndFrame();
     if (FrameHook) FrameHook();
     GL32_SwapBuffers();
 }
