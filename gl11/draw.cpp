@@ -2,9 +2,10 @@
 // lit vertices in batches of triangles or lines, and the calls that go to
 // the context itself (textures, clears, reading back). A batch keeps the
 // raster state it was made under; the batches wait, their vertices in one
-// stream, until something needs the pixels (a clear, a copy, a read, the
-// end of the frame): then the stream is uploaded once and the batches drawn
-// in order. A software renderer pays for every call and every byte.
+// stream and their indices in another, until something needs the pixels (a
+// clear, a copy, a read, the end of the frame): then the streams are
+// uploaded once and the batches drawn in order. A software renderer pays
+// for every call, every vertex and every byte.
 #include <GLES3/gl3.h>
 #include <cstddef>
 #include <cstring>
@@ -65,12 +66,13 @@ bool operator==(const Raster& a, const Raster& b) { return std::memcmp(&a, &b, s
 struct Batch {
     Raster raster;
     GLenum kind;
-    GLint first;
+    size_t first;   // in Indices
     GLsizei count;
 };
 
-GLuint Programs[Modes], Buffer, Array;
+GLuint Programs[Modes], Buffer, IndexBuffer, Array;
 std::vector<Gl11Vertex> Stream;   // the vertices of the batches waiting
+std::vector<GLuint> Indices;
 std::vector<Batch> Batches;
 bool RasterStale = true;          // the fixed-function state changed since the last batch began
 Gl11Counts Sent;
@@ -199,15 +201,15 @@ void Apply(const Raster& r)
 
 // A new batch when the kind of primitive or the raster state differs from
 // the last one's.
-void Add(GLenum kind, const Gl11Vertex* v, int count)
+void Add(GLenum kind, const GLuint* v, int count)
 {
     if (Batches.empty() || Batches.back().kind != kind || RasterStale) {
         Raster r = Current();
         RasterStale = false;
         if (Batches.empty() || Batches.back().kind != kind || !(Batches.back().raster == r))
-            Batches.push_back({r, kind, (GLint)Stream.size(), 0});
+            Batches.push_back({r, kind, Indices.size(), 0});
     }
-    Stream.insert(Stream.end(), v, v + count);
+    Indices.insert(Indices.end(), v, v + count);
     Batches.back().count += count;
 }
 
@@ -227,6 +229,7 @@ int Gl11_Init()
     Gl11_FreeLists();
     RealValid = false;
     Stream.clear();
+    Indices.clear();
     Batches.clear();
     RasterStale = true;
     for (int mode = 0; mode < Modes; mode++)
@@ -239,6 +242,8 @@ int Gl11_Init()
     glBindVertexArray(Array);
     glGenBuffers(1, &Buffer);
     glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+    glGenBuffers(1, &IndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, IndexBuffer);
     const GLsizei stride = sizeof(Gl11Vertex);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Gl11Vertex, clip));
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Gl11Vertex, color));
@@ -254,27 +259,36 @@ int Gl11_Init()
 void Gl11_Kill()
 {
     Stream.clear();
+    Indices.clear();
     Batches.clear();
     Gl11_FreeLists();
     if (Buffer) glDeleteBuffers(1, &Buffer);
+    if (IndexBuffer) glDeleteBuffers(1, &IndexBuffer);
     if (Array) glDeleteVertexArrays(1, &Array);
     for (GLuint& program : Programs) {
         if (program) glDeleteProgram(program);
         program = 0;
     }
-    Buffer = Array = 0;
+    Buffer = IndexBuffer = Array = 0;
     RealValid = false;
 }
 
-void Gl11_Triangle(const Gl11Vertex& a, const Gl11Vertex& b, const Gl11Vertex& c)
+unsigned Gl11_Store(const Gl11Vertex* v, int count)
 {
-    const Gl11Vertex v[3] = {a, b, c};
+    unsigned first = (unsigned)Stream.size();
+    Stream.insert(Stream.end(), v, v + count);
+    return first;
+}
+
+void Gl11_Triangle(unsigned a, unsigned b, unsigned c)
+{
+    const GLuint v[3] = {a, b, c};
     Add(GL_TRIANGLES, v, 3);
 }
 
-void Gl11_Line(const Gl11Vertex& a, const Gl11Vertex& b)
+void Gl11_Line(unsigned a, unsigned b)
 {
-    const Gl11Vertex v[2] = {a, b};
+    const GLuint v[2] = {a, b};
     Add(GL_LINES, v, 2);
 }
 
@@ -282,20 +296,20 @@ void Gl11_RasterChanged() { RasterStale = true; }
 
 void Gl11_Flush()
 {
-    if (Batches.empty() || !Buffer) {
-        Stream.clear();
-        Batches.clear();
-        return;
-    }
-    GLsizeiptr bytes = (GLsizeiptr)(Stream.size() * sizeof(Gl11Vertex));
-    glBufferData(GL_ARRAY_BUFFER, bytes, Stream.data(), GL_STREAM_DRAW);
-    Sent.uploads++, Sent.uploadBytes += bytes;
-    for (const Batch& b : Batches) {
-        Apply(b.raster);
-        glDrawArrays(b.kind, b.first, b.count);
-        Sent.draws++, Sent.vertices += b.count;
+    if (!Batches.empty() && Buffer) {
+        GLsizeiptr bytes = (GLsizeiptr)(Stream.size() * sizeof(Gl11Vertex));
+        GLsizeiptr indexBytes = (GLsizeiptr)(Indices.size() * sizeof(GLuint));
+        glBufferData(GL_ARRAY_BUFFER, bytes, Stream.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, Indices.data(), GL_STREAM_DRAW);
+        Sent.uploads += 2, Sent.uploadBytes += bytes + indexBytes, Sent.vertices += (long long)Stream.size();
+        for (const Batch& b : Batches) {
+            Apply(b.raster);
+            glDrawElements(b.kind, b.count, GL_UNSIGNED_INT, (const void*)(b.first * sizeof(GLuint)));
+            Sent.draws++;
+        }
     }
     Stream.clear();
+    Indices.clear();
     Batches.clear();
 }
 

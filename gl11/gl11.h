@@ -82,7 +82,7 @@ void Gl11_EndFrame();
 // What the layer has sent to OpenGL ES since the last call, for the
 // benchmarks: draw calls (glDrawArrays, glClear, glCopyTexSubImage2D), data
 // uploads (buffer and texture data) and their bytes, state changes (switches,
-// raster state, uniforms, texture bindings) and vertices drawn.
+// raster state, programs, texture bindings) and vertices sent.
 struct Gl11Counts {
     long long draws, uploads, uploadBytes, states, vertices;
 };

@@ -72,9 +72,12 @@ void Gl11_Record(Gl11Command command, const Gl11Matrix* matrix = nullptr);
 void Gl11_FreeLists();
 
 // draw.cpp: batches of triangles or lines, each with the raster state it
-// was made under, drawn when something needs the pixels.
-void Gl11_Triangle(const Gl11Vertex& a, const Gl11Vertex& b, const Gl11Vertex& c);
-void Gl11_Line(const Gl11Vertex& a, const Gl11Vertex& b);
+// was made under, drawn when something needs the pixels. Vertices go into
+// one stream (Gl11_Store gives the index of the first); triangles and lines
+// name them by index.
+unsigned Gl11_Store(const Gl11Vertex* v, int count);
+void Gl11_Triangle(unsigned a, unsigned b, unsigned c);
+void Gl11_Line(unsigned a, unsigned b);
 // The next primitive looks at the raster state again: called by whatever may change it.
 void Gl11_RasterChanged();
 // Draws every batch waiting, in order.

@@ -191,8 +191,8 @@ TEST_F(Layer, ChangesThatDoNotAffectTheRasterKeepOneBatch)
     glFinish();
     Gl11Counts sent = Gl11_TakeCounts();
     EXPECT_EQ(sent.draws, 1);
-    EXPECT_EQ(sent.vertices, 18);
-    EXPECT_EQ(sent.uploads, 1);
+    EXPECT_EQ(sent.vertices, 12);   // four a quad, drawn by index
+    EXPECT_EQ(sent.uploads, 2);     // vertices and indices
 }
 
 // In line mode with culling, a triangle reaching behind the eye faces the way
