@@ -33,8 +33,9 @@ void GL32_MessageBox(const char* text, const char* caption, int icon);
 // Asks the next PumpMessages to report a quit, as Escape does.
 void GL32_PostQuit();
 
-// Called inside EndFrame after glFinish and before the swap, with the frame
-// complete in the back buffer. The capture tool and the tests use it.
+// Called inside EndFrame before the swap, with the frame complete in the
+// back buffer (in the page, handed to WebGL without waiting for it: a read
+// back waits). The capture tool, the page's still mode and the tests use it.
 typedef void (*GL32_FrameHook)();
 void GL32_SetFrameHook(GL32_FrameHook hook);
 
