@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include "gl11/gl11.h"
+#include "gl32/gl32.h"
 #include "music/sound.h"
 #include "shell/demo.h"
 #include "capture/capture.h"
@@ -24,6 +26,7 @@ struct SceneRecord {
     int frames = 0;
     int firstMs = 0, lastMs = 0;
     std::vector<double> frameMs;   // wall-clock time of each timed frame
+    Gl11Counts sent = {};          // what the GL layer sent in the timed frames, if there is one
 };
 
 CaptureOptions Opt;
@@ -36,7 +39,7 @@ bool Failed;
 std::string FailText;
 int SongMs;   // song time after the last frame
 double FrameStart, RunStart, LastProgress;
-bool Timing, ProgressShown;
+bool Timing, ProgressShown, Layered;
 volatile sig_atomic_t Interrupted;
 
 void OnInterrupt(int)
@@ -106,6 +109,13 @@ void OnFrame()
     scene.lastMs = timeMs;
     // The run's first frame also carries the start-up: it is counted, not timed.
     if (Timing) scene.frameMs.push_back(now - FrameStart);
+    Gl11Counts sent;
+    if (GL32_TakeDrawCounts(&sent) && Timing) {
+        Layered = true;
+        Gl11Counts& s = scene.sent;
+        s.draws += sent.draws, s.uploads += sent.uploads, s.uploadBytes += sent.uploadBytes;
+        s.states += sent.states, s.vertices += sent.vertices;
+    }
 
     if (Interrupted) FailRun("interrupted");
     if (FramesDrawn == 0) CheckFrameSize();
@@ -155,7 +165,8 @@ void PrintTimes(const std::string& label, int frames, std::vector<double> ms)
                 k ? ms.back() : 0.0, p99);
 }
 
-// One line per scene that drew a frame, then one for the whole run.
+// One line per scene that drew a frame, then one for the whole run; then,
+// drawn through the GL layer, what it sent a timed frame on average per scene.
 void PrintBench()
 {
     int frames = 0;
@@ -168,6 +179,13 @@ void PrintBench()
         all.insert(all.end(), s.frameMs.begin(), s.frameMs.end());
     }
     PrintTimes("all", frames, all);
+    for (int n = 1; n <= MaxScenes && Layered; n++) {
+        const Gl11Counts& c = Scenes[n].sent;
+        double timed = (double)Scenes[n].frameMs.size();
+        if (timed == 0) continue;
+        std::printf("counts %d draws %.1f uploads %.1f bytes %.0f states %.1f vertices %.0f\n", n, c.draws / timed,
+                    c.uploads / timed, c.uploadBytes / timed, c.states / timed, c.vertices / timed);
+    }
 }
 
 // Creates every output before the run, so one that cannot be written is

@@ -1,58 +1,95 @@
 // Drawing through OpenGL ES 3 (WebGL 2 in a browser): the transformed and
-// lit vertices in batches of triangles or lines, one shader pair, and the
-// calls that go to the context itself (textures, clears, reading back).
+// lit vertices in batches of triangles or lines, and the calls that go to
+// the context itself (textures, clears, reading back). A batch keeps the
+// raster state it was made under; the batches wait, their vertices in one
+// stream and their indices in another, until something needs the pixels (a
+// clear, a copy, a read, the end of the frame): then the streams are
+// uploaded once and the batches drawn in order. A software renderer pays
+// for every call, every vertex and every byte.
 #include <GLES3/gl3.h>
 #include <cstddef>
+#include <cstring>
 #include "gl11/gl11_local.h"
 
 namespace {
 
-const char* const VertexShader = R"(#version 300 es
+// One program per texture environment (none, modulate, replace), so a
+// fragment samples a texture only where one is used.
+const char* const VertexShader = R"(
 in vec4 position;
 in vec4 color;
 in vec2 texCoord;
 out vec4 vColor;
+#if MODE
 out vec2 vTexCoord;
+#endif
 void main() {
     gl_Position = position;
     vColor = color;
+#if MODE
     vTexCoord = texCoord;
+#endif
 })";
 
-// texMode: 0 no texture, 1 modulate, 2 replace.
-const char* const FragmentShader = R"(#version 300 es
+const char* const FragmentShader = R"(
 precision highp float;
-uniform int texMode;
-uniform sampler2D tex;
 in vec4 vColor;
-in vec2 vTexCoord;
 out vec4 fragColor;
+#if MODE
+uniform sampler2D tex;
+in vec2 vTexCoord;
+#endif
 void main() {
-    vec4 c = vColor;
-    if (texMode == 1) c *= texture(tex, vTexCoord);
-    else if (texMode == 2) c = texture(tex, vTexCoord);
-    fragColor = c;
+#if MODE == 1
+    fragColor = vColor * texture(tex, vTexCoord);
+#elif MODE == 2
+    fragColor = texture(tex, vTexCoord);
+#else
+    fragColor = vColor;
+#endif
 })";
 
-GLuint Program, Buffer, Array;
-GLint TexModeAt;
-std::vector<Gl11Vertex> Batch;
-GLenum BatchKind = GL_TRIANGLES;
+const int Modes = 3;   // 0 no texture, 1 modulate, 2 replace
 
-// The context's own state as last set, to skip calls that change nothing.
-struct Applied {
+// The context's state a batch is drawn with.
+struct Raster {
     bool blend, cull, depthTest, depthMask;
     GLenum blendSrc, blendDst, frontFace, depthFunc;
     int viewport[4];
     float depthRange[2];
-    int texMode;
-    bool valid;
-} Real;
+    int mode;
+    unsigned texture;   // 0 unless mode is not 0
+};
 
-GLuint Compile(GLenum kind, const char* source)
+bool operator==(const Raster& a, const Raster& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Batch {
+    Raster raster;
+    GLenum kind;
+    size_t first;   // in Indices
+    GLsizei count;
+};
+
+GLuint Programs[Modes], Buffer, IndexBuffer, Array;
+std::vector<Gl11Vertex> Stream;   // the vertices of the batches waiting
+std::vector<GLuint> Indices;
+std::vector<Batch> Batches;
+bool RasterStale = true;          // the fixed-function state changed since the last batch began
+Gl11Counts Sent;
+
+// The context's own state as last set, to skip calls that change nothing.
+Raster Real;
+bool RealValid;
+
+GLuint Compile(GLenum kind, const char* source, int mode)
 {
+    const char defines[] = "#version 300 es\n#define MODE 0\n";
+    char head[sizeof defines];
+    std::memcpy(head, defines, sizeof defines);
+    head[sizeof defines - 3] = (char)('0' + mode);
+    const char* parts[2] = {head, source};
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -63,52 +100,125 @@ GLuint Compile(GLenum kind, const char* source)
     return shader;
 }
 
+GLuint Link(int mode)
+{
+    GLuint vs = Compile(GL_VERTEX_SHADER, VertexShader, mode), fs = Compile(GL_FRAGMENT_SHADER, FragmentShader, mode);
+    GLuint program = glCreateProgram();
+    if (vs) glAttachShader(program, vs);
+    if (fs) glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 1, "color");
+    glBindAttribLocation(program, 2, "texCoord");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!vs || !fs || !linked) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    if (mode) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "tex"), 0);
+    }
+    return program;
+}
+
+// The raster state the fixed-function state asks for now.
+Raster Current()
+{
+    const Gl11State& g = Gl11;
+    Raster r;
+    std::memset(&r, 0, sizeof r);   // padding too: rasters compare as bytes
+    r.blend = g.blend, r.cull = g.cull, r.depthTest = g.depthTest, r.depthMask = g.depthMask;
+    r.blendSrc = g.blendSrc, r.blendDst = g.blendDst, r.frontFace = g.frontFace, r.depthFunc = g.depthFunc;
+    for (int k = 0; k < 4; k++) r.viewport[k] = g.viewport[k];
+    r.depthRange[0] = (float)g.depthRange[0], r.depthRange[1] = (float)g.depthRange[1];
+    r.mode = !g.texture2d || !g.texture ? 0 : g.envMode == L_REPLACE ? 2 : 1;
+    r.texture = r.mode ? g.texture : 0;
+    return r;
+}
+
 void Toggle(GLenum cap, bool on, bool& real)
 {
-    if (Real.valid && real == on) return;
+    if (RealValid && real == on) return;
     if (on) glEnable(cap);
     else glDisable(cap);
     real = on;
+    Sent.states++;
 }
 
-// Brings the context's raster state to what the batch was made under.
-void Apply()
+void BindReal(unsigned texture)
 {
-    const Gl11State& g = Gl11;
-    Toggle(GL_BLEND, g.blend, Real.blend);
-    Toggle(GL_CULL_FACE, g.cull, Real.cull);
-    Toggle(GL_DEPTH_TEST, g.depthTest, Real.depthTest);
-    if (!Real.valid || Real.blendSrc != g.blendSrc || Real.blendDst != g.blendDst) {
+    if (RealValid && Real.texture == texture) return;
+    glBindTexture(GL_TEXTURE_2D, Real.texture = texture);
+    Sent.states++;
+}
+
+// Brings the context's state to a batch's.
+void Apply(const Raster& r)
+{
+    Toggle(GL_BLEND, r.blend, Real.blend);
+    Toggle(GL_CULL_FACE, r.cull, Real.cull);
+    Toggle(GL_DEPTH_TEST, r.depthTest, Real.depthTest);
+    if (!RealValid || Real.blendSrc != r.blendSrc || Real.blendDst != r.blendDst) {
         // The colour buffer's alpha stays 1 (see Gl11_Clear): blending leaves it alone.
-        glBlendFuncSeparate(g.blendSrc, g.blendDst, GL_ZERO, GL_ONE);
-        Real.blendSrc = g.blendSrc, Real.blendDst = g.blendDst;
+        glBlendFuncSeparate(r.blendSrc, r.blendDst, GL_ZERO, GL_ONE);
+        Real.blendSrc = r.blendSrc, Real.blendDst = r.blendDst;
+        Sent.states++;
     }
-    if (!Real.valid || Real.frontFace != g.frontFace) glFrontFace(Real.frontFace = g.frontFace);
-    if (!Real.valid || Real.depthFunc != g.depthFunc) glDepthFunc(Real.depthFunc = g.depthFunc);
-    if (!Real.valid || Real.depthMask != g.depthMask) glDepthMask((Real.depthMask = g.depthMask) ? GL_TRUE : GL_FALSE);
-    const int* v = g.viewport;
-    if (!Real.valid || v[0] != Real.viewport[0] || v[1] != Real.viewport[1] || v[2] != Real.viewport[2] ||
-        v[3] != Real.viewport[3]) {
+    if (!RealValid || Real.frontFace != r.frontFace) {
+        glFrontFace(Real.frontFace = r.frontFace);
+        Sent.states++;
+    }
+    if (!RealValid || Real.depthFunc != r.depthFunc) {
+        glDepthFunc(Real.depthFunc = r.depthFunc);
+        Sent.states++;
+    }
+    if (!RealValid || Real.depthMask != r.depthMask) {
+        glDepthMask((Real.depthMask = r.depthMask) ? GL_TRUE : GL_FALSE);
+        Sent.states++;
+    }
+    const int* v = r.viewport;
+    if (!RealValid || std::memcmp(v, Real.viewport, sizeof Real.viewport) != 0) {
         glViewport(v[0], v[1], v[2], v[3]);
-        for (int k = 0; k < 4; k++) Real.viewport[k] = v[k];
+        std::memcpy(Real.viewport, v, sizeof Real.viewport);
+        Sent.states++;
     }
-    float n = (float)g.depthRange[0], f = (float)g.depthRange[1];
-    if (!Real.valid || Real.depthRange[0] != n || Real.depthRange[1] != f) {
-        glDepthRangef(n, f);
-        Real.depthRange[0] = n, Real.depthRange[1] = f;
+    if (!RealValid || Real.depthRange[0] != r.depthRange[0] || Real.depthRange[1] != r.depthRange[1]) {
+        glDepthRangef(r.depthRange[0], r.depthRange[1]);
+        Real.depthRange[0] = r.depthRange[0], Real.depthRange[1] = r.depthRange[1];
+        Sent.states++;
     }
-    int texMode = !g.texture2d || !g.texture ? 0 : g.envMode == L_REPLACE ? 2 : 1;
-    if (!Real.valid || Real.texMode != texMode) glUniform1i(TexModeAt, Real.texMode = texMode);
-    Real.valid = true;
+    if (!RealValid || Real.mode != r.mode) {
+        glUseProgram(Programs[Real.mode = r.mode]);
+        Sent.states++;
+    }
+    if (r.mode) BindReal(r.texture);
+    RealValid = true;
 }
 
-void Add(GLenum kind, const Gl11Vertex* v, int count)
+// A new batch when the kind of primitive or the raster state differs from
+// the last one's.
+void Add(GLenum kind, const GLuint* v, int count)
 {
-    if (kind != BatchKind) {
-        Gl11_Flush();
-        BatchKind = kind;
+    if (Batches.empty() || Batches.back().kind != kind || RasterStale) {
+        Raster r = Current();
+        RasterStale = false;
+        if (Batches.empty() || Batches.back().kind != kind || !(Batches.back().raster == r))
+            Batches.push_back({r, kind, Indices.size(), 0});
     }
-    Batch.insert(Batch.end(), v, v + count);
+    Indices.insert(Indices.end(), v, v + count);
+    Batches.back().count += count;
+}
+
+// Draws what waits, then binds the texture the fixed-function state names,
+// for the texture calls that follow.
+void FlushForTexture()
+{
+    Gl11_Flush();
+    BindReal(Gl11.texture);
 }
 
 }  // namespace
@@ -117,31 +227,23 @@ int Gl11_Init()
 {
     Gl11_ResetState();
     Gl11_FreeLists();
-    Real = Applied();
-    Batch.clear();
-    GLuint vs = Compile(GL_VERTEX_SHADER, VertexShader), fs = Compile(GL_FRAGMENT_SHADER, FragmentShader);
-    Program = glCreateProgram();
-    if (vs) glAttachShader(Program, vs);
-    if (fs) glAttachShader(Program, fs);
-    glBindAttribLocation(Program, 0, "position");
-    glBindAttribLocation(Program, 1, "color");
-    glBindAttribLocation(Program, 2, "texCoord");
-    glLinkProgram(Program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(Program, GL_LINK_STATUS, &linked);
-    if (!vs || !fs || !linked) {
-        Gl11_Kill();
-        return 0;
-    }
-    glUseProgram(Program);
-    glUniform1i(glGetUniformLocation(Program, "tex"), 0);
-    TexModeAt = glGetUniformLocation(Program, "texMode");
+    RealValid = false;
+    Stream.clear();
+    Indices.clear();
+    Batches.clear();
+    RasterStale = true;
+    for (int mode = 0; mode < Modes; mode++)
+        if (!(Programs[mode] = Link(mode))) {
+            Gl11_Kill();
+            return 0;
+        }
+    glUseProgram(Programs[0]);
     glGenVertexArrays(1, &Array);
     glBindVertexArray(Array);
     glGenBuffers(1, &Buffer);
     glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+    glGenBuffers(1, &IndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, IndexBuffer);
     const GLsizei stride = sizeof(Gl11Vertex);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Gl11Vertex, clip));
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Gl11Vertex, color));
@@ -156,34 +258,59 @@ int Gl11_Init()
 
 void Gl11_Kill()
 {
-    Batch.clear();
+    Stream.clear();
+    Indices.clear();
+    Batches.clear();
     Gl11_FreeLists();
     if (Buffer) glDeleteBuffers(1, &Buffer);
+    if (IndexBuffer) glDeleteBuffers(1, &IndexBuffer);
     if (Array) glDeleteVertexArrays(1, &Array);
-    if (Program) glDeleteProgram(Program);
-    Buffer = Array = Program = 0;
-    Real = Applied();
+    for (GLuint& program : Programs) {
+        if (program) glDeleteProgram(program);
+        program = 0;
+    }
+    Buffer = IndexBuffer = Array = 0;
+    RealValid = false;
 }
 
-void Gl11_Triangle(const Gl11Vertex& a, const Gl11Vertex& b, const Gl11Vertex& c)
+unsigned Gl11_Store(const Gl11Vertex* v, int count)
 {
-    const Gl11Vertex v[3] = {a, b, c};
+    unsigned first = (unsigned)Stream.size();
+    Stream.insert(Stream.end(), v, v + count);
+    return first;
+}
+
+void Gl11_Triangle(unsigned a, unsigned b, unsigned c)
+{
+    const GLuint v[3] = {a, b, c};
     Add(GL_TRIANGLES, v, 3);
 }
 
-void Gl11_Line(const Gl11Vertex& a, const Gl11Vertex& b)
+void Gl11_Line(unsigned a, unsigned b)
 {
-    const Gl11Vertex v[2] = {a, b};
+    const GLuint v[2] = {a, b};
     Add(GL_LINES, v, 2);
 }
 
+void Gl11_RasterChanged() { RasterStale = true; }
+
 void Gl11_Flush()
 {
-    if (Batch.empty() || !Program) return Batch.clear();
-    Apply();
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(Batch.size() * sizeof(Gl11Vertex)), Batch.data(), GL_STREAM_DRAW);
-    glDrawArrays(BatchKind, 0, (GLsizei)Batch.size());
-    Batch.clear();
+    if (!Batches.empty() && Buffer) {
+        GLsizeiptr bytes = (GLsizeiptr)(Stream.size() * sizeof(Gl11Vertex));
+        GLsizeiptr indexBytes = (GLsizeiptr)(Indices.size() * sizeof(GLuint));
+        glBufferData(GL_ARRAY_BUFFER, bytes, Stream.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, Indices.data(), GL_STREAM_DRAW);
+        Sent.uploads += 2, Sent.uploadBytes += bytes + indexBytes, Sent.vertices += (long long)Stream.size();
+        for (const Batch& b : Batches) {
+            Apply(b.raster);
+            glDrawElements(b.kind, b.count, GL_UNSIGNED_INT, (const void*)(b.first * sizeof(GLuint)));
+            Sent.draws++;
+        }
+    }
+    Stream.clear();
+    Indices.clear();
+    Batches.clear();
 }
 
 // The colour buffer's alpha is always 1, as in a window without alpha: a
@@ -192,12 +319,13 @@ void Gl11_Clear(unsigned mask)
 {
     if (Gl11_Compiling()) return Gl11_Record(Gl11_CommandU(OP_CLEAR, mask));
     Gl11_Flush();
-    Apply();
+    Apply(Current());
     const float* c = Gl11.clearColor;
     glClearColor(c[0], c[1], c[2], 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    Sent.states += 3, Sent.draws++;
 }
 
 void Gl11_GenTextures(int n, unsigned* textures) { glGenTextures(n, textures); }
@@ -205,43 +333,46 @@ void Gl11_GenTextures(int n, unsigned* textures) { glGenTextures(n, textures); }
 void Gl11_DeleteTextures(int n, const unsigned* textures)
 {
     Gl11_Flush();
-    for (int i = 0; i < n; i++)
-        if (textures[i] == Gl11.texture) Gl11.texture = 0;
+    for (int i = 0; i < n; i++) {
+        if (textures[i] == Gl11.texture) Gl11.texture = 0, RasterStale = true;
+        if (textures[i] == Real.texture) Real.texture = 0;   // deleting unbinds it
+    }
     glDeleteTextures(n, textures);
 }
-
-void Gl11_BindRealTexture(unsigned texture) { glBindTexture(GL_TEXTURE_2D, texture); }
 
 void Gl11_BindTexture(unsigned target, unsigned texture)
 {
     if (Gl11_Compiling()) return Gl11_Record(Gl11_CommandU(OP_BIND_TEXTURE, target, texture));
     if (texture == Gl11.texture) return;
-    Gl11_Flush();
     Gl11.texture = texture;
-    glBindTexture(GL_TEXTURE_2D, texture);
+    RasterStale = true;
 }
 
 void Gl11_TexParameteri(unsigned target, unsigned pname, int param)
 {
-    Gl11_Flush();
+    FlushForTexture();
     glTexParameteri(target, pname, param);
+    Sent.states++;
 }
 
 // GL 1.1's component counts name no format in ES: four components are RGBA8.
 void Gl11_TexImage2D(unsigned target, int level, int internalFormat, int width, int height, int border,
                      unsigned format, unsigned type, const void* pixels)
 {
-    Gl11_Flush();
+    FlushForTexture();
     GLint sized = internalFormat == 4 || internalFormat == GL_RGBA ? GL_RGBA8 : internalFormat == 3 ? GL_RGB8
                                                                                                       : internalFormat;
     glTexImage2D(target, level, sized, width, height, border, format, type, pixels);
+    Sent.uploads++;
+    if (pixels) Sent.uploadBytes += (long long)width * height * (format == GL_RGB ? 3 : 4);
 }
 
 void Gl11_CopyTexSubImage2D(unsigned target, int level, int xoffset, int yoffset, int x, int y, int width,
                             int height)
 {
-    Gl11_Flush();
+    FlushForTexture();
     glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+    Sent.draws++;
 }
 
 void Gl11_GetIntegerv(unsigned pname, int* params)
@@ -289,8 +420,17 @@ void Gl11_ReadPixels(int x, int y, int width, int height, unsigned format, unsig
     }
 }
 
+void Gl11_EndFrame() { Gl11_Flush(); }
+
 void Gl11_Finish()
 {
     Gl11_Flush();
     glFinish();
+}
+
+Gl11Counts Gl11_TakeCounts()
+{
+    Gl11Counts taken = Sent;
+    Sent = Gl11Counts();
+    return taken;
 }

@@ -75,3 +75,15 @@ void Gl11_PixelStorei(unsigned pname, int param);
 void Gl11_ReadBuffer(unsigned mode);
 void Gl11_ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
 void Gl11_Finish();
+// The end of a frame: draws what waits and returns, without waiting for the
+// driver to finish drawing it.
+void Gl11_EndFrame();
+
+// What the layer has sent to OpenGL ES since the last call, for the
+// benchmarks: draw calls (glDrawArrays, glClear, glCopyTexSubImage2D), data
+// uploads (buffer and texture data) and their bytes, state changes (switches,
+// raster state, programs, texture bindings) and vertices sent.
+struct Gl11Counts {
+    long long draws, uploads, uploadBytes, states, vertices;
+};
+Gl11Counts Gl11_TakeCounts();

@@ -71,10 +71,16 @@ struct Gl11Command;
 void Gl11_Record(Gl11Command command, const Gl11Matrix* matrix = nullptr);
 void Gl11_FreeLists();
 
-// draw.cpp: batches of triangles or lines, drawn when the raster state changes.
-void Gl11_Triangle(const Gl11Vertex& a, const Gl11Vertex& b, const Gl11Vertex& c);
-void Gl11_Line(const Gl11Vertex& a, const Gl11Vertex& b);
-// Draws what is batched; called before any change that affects how it would be drawn.
+// draw.cpp: batches of triangles or lines, each with the raster state it
+// was made under, drawn when something needs the pixels. Vertices go into
+// one stream (Gl11_Store gives the index of the first); triangles and lines
+// name them by index.
+unsigned Gl11_Store(const Gl11Vertex* v, int count);
+void Gl11_Triangle(unsigned a, unsigned b, unsigned c);
+void Gl11_Line(unsigned a, unsigned b);
+// The next primitive looks at the raster state again: called by whatever may change it.
+void Gl11_RasterChanged();
+// Draws every batch waiting, in order.
 void Gl11_Flush();
 
 // Commands a display list holds, with their arguments.
@@ -111,5 +117,3 @@ inline Gl11Command Gl11_CommandU(Gl11Op op, unsigned a = 0, unsigned b = 0, unsi
 // state.cpp
 void Gl11_ResetState();
 int Gl11_AttribDepth();
-// draw.cpp: binds a texture in the context itself.
-void Gl11_BindRealTexture(unsigned texture);

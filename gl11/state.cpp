@@ -1,5 +1,5 @@
-// Switches, the attribute stack and the raster state. What changes how a
-// batch is drawn first draws the batch as it stands.
+// Switches, the attribute stack and the raster state. A change tells the
+// batches to look again; one that does not touch how they draw keeps them.
 #include <algorithm>
 #include "gl11/gl11_local.h"
 
@@ -20,7 +20,7 @@ template <typename T>
 void Set(T& field, T value)
 {
     if (field == value) return;
-    Gl11_Flush();
+    Gl11_RasterChanged();
     field = value;
 }
 
@@ -85,12 +85,11 @@ void Gl11_PopAttrib()
 {
     if (Gl11_Compiling()) return Gl11_Record(Gl11_CommandU(OP_POP_ATTRIB));
     if (AttribTop == 0) return Gl11_SetError(L_STACK_UNDERFLOW);
-    Gl11_Flush();
+    Gl11_RasterChanged();
     const Saved& saved = Attribs[--AttribTop];
     const Gl11State& s = saved.state;
     Gl11State& g = Gl11;
     unsigned m = saved.mask;
-    unsigned boundBefore = g.texture;
     if (m & L_CURRENT_BIT) {
         std::copy(s.color, s.color + 4, g.color);
         std::copy(s.normal, s.normal + 3, g.normal);
@@ -119,7 +118,6 @@ void Gl11_PopAttrib()
         std::copy(s.clearColor, s.clearColor + 4, g.clearColor);
     }
     if (m & L_DEPTH_BUFFER_BIT) g.depthTest = s.depthTest, g.depthFunc = s.depthFunc, g.depthMask = s.depthMask;
-    if (g.texture != boundBefore) Gl11_BindRealTexture(g.texture);
 }
 
 int Gl11_AttribDepth() { return AttribTop; }
@@ -198,6 +196,7 @@ void Gl11_TexEnvi(unsigned, unsigned, int param)
 void Gl11_ResetState()
 {
     Gl11 = Gl11State();
+    Gl11_RasterChanged();
     AttribTop = 0;
     Error = 0;
     Gl11_ResetMatrices();

@@ -9,6 +9,7 @@ namespace {
 const unsigned NoPrimitive = ~0u;
 unsigned Mode = NoPrimitive;
 std::vector<Gl11Vertex> Vertices;
+unsigned Base;   // where the primitive's vertices start in the layer's stream
 
 float Clamp(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
@@ -53,18 +54,21 @@ void Emit(float x, float y, float z)
 
 // A line cut to the near plane (z >= -w) here rather than by the driver:
 // WebGL's line drawing goes wrong for an end behind the eye.
-void Line(const Gl11Vertex& a, const Gl11Vertex& b)
+void Line(int i, int j)
 {
+    const Gl11Vertex& a = Vertices[i];
+    const Gl11Vertex& b = Vertices[j];
     float da = a.clip[2] + a.clip[3], db = b.clip[2] + b.clip[3];
-    if (da >= 0 && db >= 0) return Gl11_Line(a, b);
+    if (da >= 0 && db >= 0) return Gl11_Line(Base + i, Base + j);
     if (da < 0 && db < 0) return;
     float t = da / (da - db);
     Gl11Vertex cut;
     for (int k = 0; k < 4; k++) cut.clip[k] = a.clip[k] + t * (b.clip[k] - a.clip[k]);
     for (int k = 0; k < 4; k++) cut.color[k] = a.color[k] + t * (b.color[k] - a.color[k]);
     for (int k = 0; k < 2; k++) cut.tex[k] = a.tex[k] + t * (b.tex[k] - a.tex[k]);
-    if (da < 0) Gl11_Line(cut, b);
-    else Gl11_Line(a, cut);
+    unsigned at = Gl11_Store(&cut, 1);
+    if (da < 0) Gl11_Line(at, Base + j);
+    else Gl11_Line(Base + i, at);
 }
 
 // Twice the signed area of a triangle as the viewport sees it, after
@@ -100,10 +104,10 @@ float FacingArea(const Gl11Vertex& a, const Gl11Vertex& b, const Gl11Vertex& c)
 
 // Polygon mode LINE: a triangle's outline, the edges flagged in `edges`
 // (bit 0: a-b, 1: b-c, 2: c-a), unless culling removes the triangle.
-void Outline(const Gl11Vertex& a, const Gl11Vertex& b, const Gl11Vertex& c, int edges)
+void Outline(int a, int b, int c, int edges)
 {
     if (Gl11.cull) {
-        float area = FacingArea(a, b, c);
+        float area = FacingArea(Vertices[a], Vertices[b], Vertices[c]);
         bool front = Gl11.frontFace == L_CCW ? area > 0 : area < 0;
         if (area == 0 || !front) return;   // back faces are culled (GL's default)
     }
@@ -114,11 +118,8 @@ void Outline(const Gl11Vertex& a, const Gl11Vertex& b, const Gl11Vertex& c, int 
 
 void Triangle(int a, int b, int c, int edges)
 {
-    const Gl11Vertex& va = Vertices[a];
-    const Gl11Vertex& vb = Vertices[b];
-    const Gl11Vertex& vc = Vertices[c];
-    if (Gl11.polygonMode == L_LINE) Outline(va, vb, vc, edges);
-    else Gl11_Triangle(va, vb, vc);
+    if (Gl11.polygonMode == L_LINE) Outline(a, b, c, edges);
+    else Gl11_Triangle(Base + a, Base + b, Base + c);
 }
 
 // A quad a-b-c-d in two triangles, (a, b, d) and (b, c, d), the split
@@ -129,15 +130,19 @@ void Quad(int a, int b, int c, int d)
     Triangle(b, c, d, 1 | 2);
 }
 
+// The primitive's vertices go to the stream once; its triangles and lines
+// name them by index.
 void Assemble()
 {
     int n = (int)Vertices.size();
+    if (n < 2) return;
+    Base = Gl11_Store(Vertices.data(), n);
     switch (Mode) {
     case L_LINES:
-        for (int i = 0; i + 1 < n; i += 2) Line(Vertices[i], Vertices[i + 1]);
+        for (int i = 0; i + 1 < n; i += 2) Line(i, i + 1);
         break;
     case L_LINE_STRIP:
-        for (int i = 0; i + 1 < n; i++) Line(Vertices[i], Vertices[i + 1]);
+        for (int i = 0; i + 1 < n; i++) Line(i, i + 1);
         break;
     case L_TRIANGLES:
         for (int i = 0; i + 2 < n; i += 3) Triangle(i, i + 1, i + 2, 7);

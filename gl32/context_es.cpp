@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include "gl11/gl11.h"
 #include "gl32/context.h"
+#include "gl32/gl32.h"
 
 void GL32_ContextAttributes()
 {
@@ -15,3 +16,9 @@ void GL32_ContextAttributes()
 int GL32_ContextReady() { return Gl11_Init(); }
 
 void GL32_ContextRelease() { Gl11_Kill(); }
+
+int GL32_TakeDrawCounts(Gl11Counts* counts)
+{
+    *counts = Gl11_TakeCounts();
+    return 1;
+}

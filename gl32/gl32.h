@@ -33,10 +33,17 @@ void GL32_MessageBox(const char* text, const char* caption, int icon);
 // Asks the next PumpMessages to report a quit, as Escape does.
 void GL32_PostQuit();
 
-// Called inside EndFrame after glFinish and before the swap, with the frame
-// complete in the back buffer. The capture tool and the tests use it.
+// Called inside EndFrame before the swap, with the frame complete in the
+// back buffer (in the page, handed to WebGL without waiting for it: a read
+// back waits). The capture tool, the page's still mode and the tests use it.
 typedef void (*GL32_FrameHook)();
 void GL32_SetFrameHook(GL32_FrameHook hook);
+
+// What the GL 1.1 layer under the context sent to OpenGL ES since the last
+// call, for the benchmarks (gl11/gl11.h); 0, nothing filled, where the
+// context is desktop OpenGL and there is no layer.
+struct Gl11Counts;
+int GL32_TakeDrawCounts(Gl11Counts* counts);
 
 // Asks GL32_Init for an 8-bit alpha channel as well. The capture tool does:
 // Mesa then keeps the colour buffer as BGRA, which reads back as a plain copy

@@ -124,9 +124,11 @@ int GL32_SwapBuffers()
     return 1;
 }
 
+// The frame is handed to the browser without waiting for it to be drawn:
+// the animation frames pace the loop.
 void EndFrame()
 {
-    Gl11_Finish();
+    Gl11_EndFrame();
     if (FrameHook) FrameHook();
     GL32_SwapBuffers();
 }
@@ -144,3 +146,9 @@ int PumpMessages()
 void GL32_PostQuit() { QuitPending = true; }
 void GL32_RequestAlpha() {}
 void GL32_SetFrameHook(GL32_FrameHook hook) { FrameHook = hook; }
+
+int GL32_TakeDrawCounts(Gl11Counts* counts)
+{
+    *counts = Gl11_TakeCounts();
+    return 1;
+}

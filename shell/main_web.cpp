@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "gl11/gl11.h"
+#include "gl32/gl32.h"
 #include "music/sound.h"
 #include "shell/demo.h"
 #include "shell/setup.h"
@@ -27,6 +29,7 @@ struct StillRun {
     std::vector<unsigned char> pixels;
     double frameStart;
     std::vector<double> times[13];   // per scene position, drawing ms a frame
+    Gl11Counts sent[13];             // what the GL layer sent in those frames
 } Still;
 
 // The number of stills the address asks for, one more with bench (size[3]
@@ -53,11 +56,16 @@ EM_JS(void, Web_StillsDone, (int ms), {
 // to the end of the frame, exactly as the capture tool does.
 void OnStillFrame()
 {
+    Gl11Counts c;
+    GL32_TakeDrawCounts(&c);
     if (Still.bench && Still.frames > 0) {
         // A pixel read back waits for the browser's GPU process to finish the frame.
         unsigned char pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         Still.times[DemoScene].push_back(emscripten_get_now() - Still.frameStart);
+        Gl11Counts& s = Still.sent[DemoScene];
+        s.draws += c.draws, s.uploads += c.uploads, s.uploadBytes += c.uploadBytes;
+        s.states += c.states, s.vertices += c.vertices;
     }
     int timeMs = Music_GetTime();
     for (; Still.next < Still.at.size() && Still.at[Still.next] <= timeMs; Still.next++) {
@@ -100,6 +108,13 @@ int RunStills()
         all.insert(all.end(), Still.times[n].begin(), Still.times[n].end());
     }
     if (Still.bench) PrintTimes("all", all);
+    for (int n = 1; n <= 12 && Still.bench; n++) {
+        const Gl11Counts& c = Still.sent[n];
+        double timed = (double)Still.times[n].size();
+        if (timed == 0) continue;
+        std::printf("counts %d draws %.1f uploads %.1f bytes %.0f states %.1f vertices %.0f\n", n, c.draws / timed,
+                    c.uploads / timed, c.uploadBytes / timed, c.states / timed, c.vertices / timed);
+    }
     if (Still.at.empty()) return 0;
     if (Still.next < Still.at.size()) {
         GL32_MessageBox("The demo ended before the still's time.", "Quillory", GL32_ICON_ERROR);

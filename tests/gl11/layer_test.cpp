@@ -102,6 +102,99 @@ TEST_F(Layer, PopAttribRestoresOnlyTheGroupsItsPushNamed)
     EXPECT_EQ(glGetError(), (GLenum)GL_STACK_UNDERFLOW);
 }
 
+// A full-viewport quad at depth z, facing the viewer unless `clockwise`.
+void Quad(float z, bool clockwise = false)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.5f, 0.5f);
+    glVertex3f(-1, -1, z);
+    glVertex3f(clockwise ? -1.0f : 1.0f, clockwise ? 1.0f : -1.0f, z);
+    glVertex3f(1, 1, z);
+    glVertex3f(clockwise ? 1.0f : -1.0f, clockwise ? -1.0f : 1.0f, z);
+    glEnd();
+}
+
+GLuint Texture1x1(unsigned rgb)
+{
+    const unsigned char pixel[4] = {(unsigned char)(rgb >> 16), (unsigned char)(rgb >> 8), (unsigned char)rgb, 255};
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return name;
+}
+
+// Drawing waits in batches until the pixels are needed; a batch must not
+// outlive a change to how it is drawn, nor a change to a texture it uses.
+TEST_F(Layer, BatchesEndAtEveryChangeThatAffectsHowTheyDraw)
+{
+    GLuint red = Texture1x1(0xff0000), green = Texture1x1(0x00ff00);
+    const struct Case {
+        const char* what;
+        std::function<void()> draw;
+        unsigned want;
+    } Cases[] = {
+        {"blending switched on", [] { glColor3ub(255, 0, 0); Quad(0); glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE);
+            glColor3ub(0, 255, 0); Quad(0); }, 0xffff00},
+        {"blend function", [] { glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ZERO); glColor3ub(255, 0, 0); Quad(0);
+            glBlendFunc(GL_ONE, GL_ONE); glColor3ub(0, 255, 0); Quad(0); }, 0xffff00},
+        {"depth function", [] { glEnable(GL_DEPTH_TEST); glColor3ub(255, 0, 0); Quad(0); glDepthFunc(GL_ALWAYS);
+            glColor3ub(0, 255, 0); Quad(0.5f); }, 0x00ff00},
+        {"culling", [] { glColor3ub(255, 0, 0); Quad(0); glEnable(GL_CULL_FACE); glColor3ub(0, 255, 0);
+            Quad(0, true); }, 0xff0000},
+        {"viewport", [] { glColor3ub(255, 0, 0); Quad(0); glViewport(Width / 2, 0, Width / 2, Height);
+            glColor3ub(0, 255, 0); Quad(0); }, 0xff0000},
+        {"texture bound", [=] { glEnable(GL_TEXTURE_2D); glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glBindTexture(GL_TEXTURE_2D, red); Quad(0); glBindTexture(GL_TEXTURE_2D, green); Quad(0); }, 0x00ff00},
+        {"texturing switched off", [=] { glEnable(GL_TEXTURE_2D); glBindTexture(GL_TEXTURE_2D, red); Quad(0);
+            glDisable(GL_TEXTURE_2D); glColor3ub(0, 0, 255); Quad(0); }, 0x0000ff},
+        {"texture environment", [=] { glEnable(GL_TEXTURE_2D); glBindTexture(GL_TEXTURE_2D, red);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); glColor3ub(0, 0, 0); Quad(0);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); Quad(0); }, 0x000000},
+        {"attributes popped", [] { glPushAttrib(GL_ENABLE_BIT); glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE);
+            glColor3ub(255, 0, 0); Quad(0); glPopAttrib(); glColor3ub(0, 255, 0); Quad(0); }, 0x00ff00},
+        {"texture image replaced after drawing", [=] { glEnable(GL_TEXTURE_2D); glBindTexture(GL_TEXTURE_2D, red);
+            Quad(0); const unsigned char blue[4] = {0, 0, 255, 255};
+            glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blue); }, 0xff0000},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.what);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        c.draw();
+        glPopAttrib();
+        EXPECT_EQ(Pixel(4, 4), c.want);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// What changes only the layer's own vertex work (lighting, matrices,
+// polygon mode) leaves the batch whole: one draw call.
+TEST_F(Layer, ChangesThatDoNotAffectTheRasterKeepOneBatch)
+{
+    Gl11_TakeCounts();
+    glColor3ub(255, 0, 0);
+    Quad(0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glPushMatrix();
+    glScalef(0.5f, 0.5f, 1);
+    Quad(0);
+    glPopMatrix();
+    glDisable(GL_LIGHTING);
+    glPushAttrib(GL_ENABLE_BIT);
+    glEnable(GL_TEXTURE_2D);   // no texture bound: nothing to sample
+    glPopAttrib();
+    Quad(0);
+    glFinish();
+    Gl11Counts sent = Gl11_TakeCounts();
+    EXPECT_EQ(sent.draws, 1);
+    EXPECT_EQ(sent.vertices, 12);   // four a quad, drawn by index
+    EXPECT_EQ(sent.uploads, 2);     // vertices and indices
+}
+
 // In line mode with culling, a triangle reaching behind the eye faces the way
 // its part in front of the near plane does: projected whole, its vertex
 // behind the eye flips it over.

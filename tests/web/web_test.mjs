@@ -277,6 +277,8 @@ async function bench(browser, base, [capture]) {
   const web = medians(page.lines.join('\n'));
   console.log('| scene | Chromium (SwiftShader) median ms | native (llvmpipe) median ms |\n|---|---|---|');
   for (const scene of Object.keys(native)) console.log(`| ${scene} | ${web[scene]} | ${native[scene]} |`);
+  // What the GL layer sent to WebGL a frame, per scene.
+  for (const line of page.lines.filter((l) => l.startsWith('counts '))) console.log(line);
   const weight = ['index.html', 'index.js', 'index.wasm', 'snd_worklet.js', 'snd_worklet.wasm'].map((f) => zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length);
   console.log(`page weight gzipped: ${weight.join(' + ')} = ${weight.reduce((a, b) => a + b)} bytes`);
   await page.close();
