@@ -50,11 +50,12 @@ mkdir -p "$out"
 rate=44100
 
 . "$root/tests/x11/xsession.sh"
+. "$here/listen/servers.sh"
 unset SDL_AUDIODRIVER
 
-SERVER_PIDS=()
 LOOP_PIDS=()
 cleanup() {
+    [ -n "${PAREC_PID:-}" ] && kill "$PAREC_PID" 2>/dev/null
     stop_loops
     stop_server
     stop_x
@@ -80,58 +81,6 @@ start_loops() {
 stop_loops() {
     for p in "${LOOP_PIDS[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
     LOOP_PIDS=()
-}
-
-stop_server() {
-    for ((i = ${#SERVER_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${SERVER_PIDS[i]}" 2>/dev/null && wait "${SERVER_PIDS[i]}" 2>/dev/null
-    done
-    SERVER_PIDS=()
-}
-
-# wait_socket FILE: up to 10 s for a server's socket.
-wait_socket() {
-    for _ in $(seq 100); do
-        [ -S "$1" ] && return 0
-        sleep 0.1
-    done
-    echo "listen.sh: $1 did not appear" >&2
-    return 1
-}
-
-# start_server NAME: the server on a runtime folder of its own, a null sink
-# "listen" made the default. Its clients find it through PULSE_SERVER.
-start_server() {
-    run=$out/run-$1
-    rm -rf "$run"
-    mkdir -p -m 700 "$run" "$run/home"
-    export XDG_RUNTIME_DIR=$run HOME=$run/home PULSE_SERVER=unix:$run/pulse/native
-    unset DBUS_SESSION_BUS_ADDRESS
-    case $1 in
-    pulseaudio)
-        cat >"$run/listen.pa" <<EOF
-load-module module-native-protocol-unix auth-anonymous=1
-load-module module-null-sink sink_name=listen rate=$rate
-set-default-sink listen
-EOF
-        pulseaudio -n -F "$run/listen.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-            --log-target=file:"$out/pulseaudio.log" &
-        SERVER_PIDS+=($!) ;;
-    pipewire)
-        pipewire >"$out/pipewire.log" 2>&1 &
-        SERVER_PIDS+=($!)
-        wait_socket "$run/pipewire-0" || return 1
-        wireplumber >"$out/wireplumber.log" 2>&1 &
-        SERVER_PIDS+=($!)
-        pipewire-pulse >"$out/pipewire-pulse.log" 2>&1 &
-        SERVER_PIDS+=($!) ;;
-    esac
-    wait_socket "$run/pulse/native" || return 1
-    if [ "$1" = pipewire ]; then
-        pactl load-module module-null-sink sink_name=listen >/dev/null || return 1
-        pactl set-default-sink listen
-    fi
-    sleep 1
 }
 
 # record RAW TIMES: the sink's monitor until stop_record.
@@ -160,10 +109,8 @@ run_desktop() {
     local pid=$PID
     keys "$DIALOG" Return
     window=$(wait_window Quillory 300)
-    for _ in $(seq $(($3 * 10))); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    local end=$((SECONDS + $3))
+    while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
     [ -n "$window" ] && keys "$window" Escape
     wait_exit "$pid" 100
     [ "$EXIT_CODE" = running ] && { kill "$pid"; wait "$pid"; echo "listen.sh: $2 did not end on Escape" >&2; }

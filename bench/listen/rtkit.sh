@@ -1,0 +1,45 @@
+#!/bin/bash
+# RealtimeKit as a desktop has it, for the listening benchmarks on a machine
+# without one: a system message bus of its own (a socket in DIR), polkitd and
+# rtkit-daemon on it. Run as root; the benchmarks then reach it through
+# DBUS_SYSTEM_BUS_ADDRESS, which this prints.
+# Usage: rtkit.sh start DIR | rtkit.sh stop DIR
+set -eu
+dir=$(mkdir -p "$2" && cd "$2" && pwd)
+case $1 in
+start)
+    cat >"$dir/bus.conf" <<EOF2
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$dir/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+EOF2
+    chmod 755 "$dir"
+    dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile >"$dir/bus.log" 2>&1 &
+    echo $! >"$dir/bus.pid"
+    for _ in $(seq 50); do [ -S "$dir/system_bus_socket" ] && break; sleep 0.1; done
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$dir/system_bus_socket
+    /usr/lib/polkit-1/polkitd --no-debug >"$dir/polkitd.log" 2>&1 &
+    echo $! >"$dir/polkitd.pid"
+    /usr/libexec/rtkit-daemon --stderr >"$dir/rtkit.log" 2>&1 &
+    echo $! >"$dir/rtkit.pid"
+    for _ in $(seq 50); do
+        busctl --system status org.freedesktop.RealtimeKit1 >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    echo "export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS" ;;
+stop)
+    for d in rtkit polkitd bus; do
+        [ -f "$dir/$d.pid" ] && kill "$(cat "$dir/$d.pid")" 2>/dev/null
+        rm -f "$dir/$d.pid"
+    done ;;
+esac
