@@ -10,7 +10,8 @@
 # Usage: bench/listen.sh [options]
 #   --servers "pulseaudio pipewire"   private servers to play through
 #   --loads "0 2 4"                   busy loops beside the demo
-#   --builds "desktop page"           desktop, page, desktop-before (--before)
+#   --builds "desktop page"           desktop, page, desktop-before (--before); a
+#                                     build+VAR=VALUE+... runs it with those variables
 #   --seconds N                       at most N s a run (default: the whole
 #                                     demo quiet, 120 s with two loops, 60 s with four)
 #   --native PROGRAM                  the desktop build (build/quillory)
@@ -89,7 +90,7 @@ record() {
     mkfifo "$out/record.fifo"
     python3 "$here/listen/record.py" "$1" "$2" <"$out/record.fifo" &
     RECORD_PID=$!
-    parec -d listen.monitor --raw --format=s16le --rate=$rate --channels=2 --latency-msec=10 >"$out/record.fifo" &
+    parec -d listen.monitor --raw --format=s16le --rate=$rate --channels=2 --latency-msec=20 >"$out/record.fifo" &
     PAREC_PID=$!
     sleep 0.5
 }
@@ -134,11 +135,16 @@ for server in $servers; do
             name=$server-$load-$build
             loadavg=$(cut -d' ' -f1 /proc/loadavg)
             record "$out/$name.raw" "$out/$name.times"
-            case $build in
-            desktop) run_desktop "$native" "$name" "$(run_seconds "$load")" ;;
-            desktop-before) run_desktop "$before" "$name" "$(run_seconds "$load")" ;;
-            page) run_page "$name" "$(run_seconds "$load")" ;;
-            esac
+            IFS=+ read -r -a settings <<<"$build"
+            (
+                for setting in "${settings[@]:1}"; do export "${setting?}"; done
+                case ${settings[0]} in
+                desktop) run_desktop "$native" "$name" "$(run_seconds "$load")" ;;
+                desktop-before) run_desktop "$before" "$name" "$(run_seconds "$load")" ;;
+                page) run_page "$name" "$(run_seconds "$load")" ;;
+                *) echo "listen.sh: unknown build $build" >&2 ;;
+                esac
+            )
             stop_record
             row=$(python3 "$here/listen/report.py" "$out/$name.raw" "$out/$name.times" "$out/$name.frames" \
                 $rate "$server, $load, $build" 2>"$out/$name.dropouts")

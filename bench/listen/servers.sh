@@ -1,7 +1,7 @@
 # Private sound servers for the listening benchmarks (sourced): PulseAudio, or
 # PipeWire with WirePlumber and its PulseAudio server, each on a runtime
-# folder of its own under $out, with a null sink "listen" as the default
-# output. Clients find it through PULSE_SERVER.
+# folder of its own under $out with a session bus of its own, and a null sink
+# "listen" as the default output. Clients find it through PULSE_SERVER.
 SERVER_PIDS=()
 
 stop_server() {
@@ -28,7 +28,12 @@ start_server() {
     rm -rf "$run"
     mkdir -p -m 700 "$run" "$run/home"
     export XDG_RUNTIME_DIR=$run HOME=$run/home PULSE_SERVER=unix:$run/pulse/native
-    unset DBUS_SESSION_BUS_ADDRESS
+    # A session bus, as a desktop has: WirePlumber needs one, and SDL asks
+    # rtkit for priority only when it has one.
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bus
+    dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >"$out/dbus.log" 2>&1 &
+    SERVER_PIDS+=($!)
+    wait_socket "$run/bus" || return 1
     case $1 in
     pulseaudio)
         cat >"$run/listen.pa" <<EOF
