@@ -119,8 +119,8 @@ run_desktop() {
 }
 
 run_page() {
-    node "$here/listen/page.mjs" "$page" "$3" "$out/$2.frames" >"$out/$2.out" 2>&1 ||
-        echo "listen.sh: $2: $(tail -n 3 "$out/$2.out")" >&2
+    node "$here/listen/page.mjs" "$page" "$2" "$out/$1.frames" >"$out/$1.out" 2>&1 ||
+        echo "listen.sh: $1: $(tail -n 3 "$out/$1.out")" >&2
 }
 
 start_x
@@ -149,7 +149,6 @@ for server in $servers; do
             row=$(python3 "$here/listen/report.py" "$out/$name.raw" "$out/$name.times" "$out/$name.frames" \
                 $rate "$server, $load, $build" 2>"$out/$name.dropouts")
             echo "${row/| $server, $load, $build |/| $server, $load, $build | $loadavg |}"
-            rm -f "$out/$name.raw"
         done
         stop_loops
     done

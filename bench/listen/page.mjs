@@ -7,25 +7,12 @@
 // Usage: node page.mjs PAGE_DIR SECONDS FRAMES_OUT
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
+import { serve } from '../../tests/web/serve.mjs';
 
 const { chromium } = createRequire(new URL('../../tests/web/package.json', import.meta.url))('playwright-core');
 const [pageDir, seconds, framesOut] = process.argv.slice(2);
 
-// A plain static server for the page folder, on loopback.
-const dir = path.resolve(pageDir);
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  const file = path.join(dir, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
-  if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-    res.writeHead(404);
-    return res.end();
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((done) => server.listen(0, '127.0.0.1', done));
+const server = await serve(pageDir);
 
 // Counts the animation frames in which the canvas was drawn to.
 function counter() {

@@ -5,6 +5,7 @@ FRAMES: a line a frame, "<wall clock ms> <song ms or ->".
 Prints a table row: label, seconds of sound, dropouts (count, ms in all,
 longest), frames a second (median of each whole second), and the song clock
 minus the output's position (median, 5th and 95th percentile, ms)."""
+import bisect
 import re
 import sys
 
@@ -36,15 +37,26 @@ def percentile(values, p):
 
 # The output's clock: the frames counted so far against the wall clock when
 # they arrived. A late read only makes arrival later, so the earliest
-# (arrival - frames / rate) is the sink's own start.
+# (arrival - frames / rate) near a moment places the sink's frames then; near,
+# because a virtual sink on a busy machine can fall behind the wall clock.
 reads = [tuple(map(float, line.split())) for line in open(times_path)]
-origin = min(t - n * 1000.0 / rate for t, n in reads)
+arrival = [t for t, _ in reads]
+lead = [t - n * 1000.0 / rate for t, n in reads]
+WINDOW = 1500.0  # ms either side
+
+
+def origin(t):
+    lo, hi = bisect.bisect_left(arrival, t - WINDOW), bisect.bisect_right(arrival, t + WINDOW)
+    return min(lead[lo:hi]) if hi > lo else None
 
 
 def heard_ms(t):
     """The song's position coming out of the sink at wall clock t (ms): the
     frames recorded since its first sound, less the silence of dropouts."""
-    frame = (t - origin) * rate / 1000.0
+    o = origin(t)
+    if o is None:
+        return None
+    frame = (t - o) * rate / 1000.0
     gap = sum(min(n, max(0.0, frame - s)) for s, n in gaps)
     return (frame - first - gap) * 1000.0 / rate
 
@@ -66,7 +78,11 @@ if frames:
         fps = '%.1f' % percentile(whole, 0.5)
 
 clock = '-'
-errors = [song - heard_ms(t) for t, song in frames if song is not None and song > 0 and heard_ms(t) > 0]
+errors = []
+for t, song in frames:
+    heard = heard_ms(t) if song else None
+    if heard is not None and heard > 0:
+        errors.append(song - heard)
 if errors:
     clock = '%.1f (%.1f .. %.1f)' % (percentile(errors, 0.5), percentile(errors, 0.05), percentile(errors, 0.95))
 

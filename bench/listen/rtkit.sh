@@ -44,7 +44,7 @@ EOF2
     /usr/libexec/rtkit-daemon >/dev/null 2>&1 &
     echo $! >"$dir/rtkit.pid"
     for _ in $(seq 50); do
-        busctl --system status org.freedesktop.RealtimeKit1 >/dev/null 2>&1 && break
+        dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.freedesktop.RealtimeKit1 2>/dev/null | grep -q true && break
         sleep 0.1
     done
     echo "export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS" ;;

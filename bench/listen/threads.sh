@@ -31,7 +31,7 @@ HINTS=(
     "SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL=1|SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL=1"
     "SDL_THREAD_PRIORITY_POLICY=fifo|SDL_THREAD_PRIORITY_POLICY=fifo"
 )
-echo "user $(id -un), rtkit: $(busctl --system status org.freedesktop.RealtimeKit1 >/dev/null 2>&1 && echo yes || echo no)"
+echo "user $(id -un), rtkit: $(dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.freedesktop.RealtimeKit1 2>/dev/null | grep -q true && echo yes || echo no)"
 for server in ${2:-pulseaudio pipewire}; do
     start_server "$server" || { stop_server; continue; }
     for entry in "${HINTS[@]}"; do
