@@ -61,8 +61,6 @@ cleanup() {
     stop_server
     stop_x
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
 # How long a run lasts under a load: the whole demo (it ends by itself) when
 # quiet, as the goals say otherwise; --seconds caps it.
@@ -124,6 +122,8 @@ run_page() {
 }
 
 start_x
+trap cleanup EXIT   # after start_x, which sets its own
+trap 'exit 130' INT TERM
 echo "| server, busy loops, build | load average before | seconds of sound | dropouts (ms in all, longest) | frames a second | song clock minus output, ms (5%..95%) |"
 echo "|---|---|---|---|---|---|"
 for server in $servers; do
