@@ -23,6 +23,19 @@ void Callback(void*, Uint8* stream, int bytes)
     Snd_Record((const int16_t*)stream, frames);
 }
 
+// The shortest power of two of at least 40 ms: 2048 frames at 44100 Hz, what
+// SDL picks there when asked for no size; 1024 at 22050, 512 at 8000. The
+// sound server keeps its own deadline at a fraction of the buffer (PulseAudio
+// ran the sink 2.9 ms ahead of a 512-frame one), and busy programs beside the
+// demo made it miss. The song clock does not coarsen with it: between
+// callbacks it runs on the steady counter.
+int BufferFrames(int rate)
+{
+    int frames = 256;
+    while (frames * 1000 < rate * 40) frames *= 2;
+    return frames;
+}
+
 int Open(int rate)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -34,8 +47,7 @@ int Open(int rate)
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    // About 12 ms at 44100 Hz: the buffer bounds how late a callback hears of a row.
-    want.samples = rate >= 22050 ? 512 : 256;
+    want.samples = BufferFrames(rate);
     want.callback = Callback;
     Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!Device) {

@@ -1,7 +1,19 @@
 // The demo's entry: the setup dialog, then the demo itself.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include "shell/demo.h"
 #include "shell/setup.h"
+
+// QUILLORY_FRAME_LOG=FILE: a line at the end of every frame, the wall clock
+// (ms since the epoch) and the song time then, for the listening benchmark.
+static FILE* FrameLog;
+
+static void LogFrame()
+{
+    double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::fprintf(FrameLog, "%.3f %d\n", now, Music_GetTime());
+}
 
 int main()
 {
@@ -12,5 +24,13 @@ int main()
         std::fprintf(stderr, "quillory: cannot show the setup dialog: no display could be opened\n");
         return 1;
     }
-    return Demo_Run(&choice);
+    const char* log = std::getenv("QUILLORY_FRAME_LOG");
+    if (log && *log) {
+        FrameLog = std::fopen(log, "w");
+        if (!FrameLog) std::fprintf(stderr, "quillory: cannot write the frame log %s\n", log);
+        else GL32_SetFrameHook(LogFrame);
+    }
+    int code = Demo_Run(&choice);
+    if (FrameLog) std::fclose(FrameLog);
+    return code;
 }

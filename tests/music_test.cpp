@@ -184,9 +184,10 @@ TEST_P(RunsByItself, AdvancesWithWallTime)
     }
     EXPECT_EQ(backwards, 0);
     // Music off is paced by the wall clock itself. The dummy device takes a
-    // 512-frame buffer (11.6 ms) per whole-millisecond sleep of 11 ms, so
-    // music on may run up to 1/18 fast, plus the buffer being heard. Behind
-    // the wall clock only as far as a busy machine delays the sound thread.
+    // buffer per whole-millisecond sleep a little shorter than it (2048
+    // frames, 46.4 ms, per 46 ms), so music on may run a little fast: the
+    // bound allows 1/18 and a buffer of 12 ms being heard. Behind the wall
+    // clock only as far as a busy machine delays the sound thread.
     int before = Music_GetTime(), row = Music_GetRow(), time = Music_GetTime(), wall = since();
     EXPECT_LE(time, wall + (GetParam() ? wall / 18 + 12 : 1));
     EXPECT_GE(before, 100);

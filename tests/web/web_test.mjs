@@ -8,31 +8,15 @@
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { serve } from './serve.mjs';
 
 const [what, pageDir, ...rest] = process.argv.slice(2);
 let passed = 0, failed = 0;
 function check(ok, text) {
   console.log((ok ? 'ok   ' : 'FAIL ') + text);
   ok ? passed++ : failed++;
-}
-
-// A static server for the page folder, on loopback only.
-function serve(folder) {
-  const dir = path.resolve(folder);
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((req, res) => {
-    const file = path.join(dir, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
 async function launch(args = []) {
