@@ -25,12 +25,8 @@ EM_JS(int, Web_AudioOpen, (int rate, int frames), {
         const node = context.createScriptProcessor(frames, 0, 2);
         node.onaudioprocess = (e) => {
             const out = e.outputBuffer;
-            // The context time being heard now; the buffer starts at playbackTime.
-            const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : {};
-            const heard = stamp.contextTime !== undefined
-                ? stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000
-                : context.currentTime - (context.outputLatency || context.baseLatency || 0);
-            const queued = Math.max(0, Math.round((e.playbackTime - heard) * context.sampleRate));
+            // The buffer starts at playbackTime.
+            const queued = Math.max(0, Math.round((e.playbackTime - Quillory.heardTime(context)) * context.sampleRate));
             const at = Module._Snd_WebRender(out.length, queued) >> 1;
             const left = out.getChannelData(0), right = out.getChannelData(1);
             for (let i = 0; i < out.length; i++) {

@@ -2,7 +2,8 @@
 //   open(url) -> { evaluate(fn, arg), press(key), click(selector), title(), log(), close() }
 // and a preamble: a script the page's server must put first in the page.
 // Chromium: Debian's chromium, headless on SwiftShader, through playwright-core.
-// Firefox: Debian's firefox-esr under Xvfb on Mesa, through WebDriver BiDi (puppeteer-core).
+// Firefox: Debian's firefox-esr under Xvfb on Mesa, through WebDriver BiDi (puppeteer-core),
+// with puppeteer's test profile: WebGL 2 on llvmpipe needs no preference of its own.
 // WebKit: WebKitGTK's MiniBrowser under Xvfb on Mesa, through WebKitWebDriver (W3C
 // WebDriver classic, spoken here with fetch).
 // Firefox and WebKit each get an X server and a PulseAudio with a null sink of
@@ -69,13 +70,13 @@ async function desktop(children) {
     x.stdio[3].on('data', (d) => { text += d; if (text.includes('\n')) done(':' + text.trim()); });
     x.on('exit', () => fail(new Error('Xvfb did not start')));
   });
-  const env = { ...process.env, DISPLAY: display, XDG_RUNTIME_DIR: dir, HOME: dir, PULSE_SERVER: `unix:${dir}/pulse` };
+  const env = { ...process.env, DISPLAY: display, XDG_RUNTIME_DIR: dir, HOME: dir, PULSE_SERVER: `unix:${dir}/sound` };
   delete env.WAYLAND_DISPLAY;
   spawned(children, 'openbox', ['--sm-disable'], { env });
   spawned(children, 'pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '-n', '--use-pid-file=no',
-    '--load=module-null-sink sink_name=quillory', `--load=module-native-protocol-unix auth-anonymous=1 socket=${dir}/pulse`],
+    '--load=module-null-sink sink_name=quillory', `--load=module-native-protocol-unix auth-anonymous=1 socket=${dir}/sound`],
   { env });
-  await until('PulseAudio', () => fs.existsSync(`${dir}/pulse`));
+  await until('PulseAudio', () => fs.existsSync(`${dir}/sound`));
   children.cleanup = () => fs.rmSync(dir, { recursive: true, force: true });
   return env;
 }
@@ -122,7 +123,6 @@ async function firefox() {
     env,
     defaultViewport: { width: 1024, height: 768 },
     protocolTimeout: 300000,
-    extraPrefsFirefox: FirefoxPrefs,
   });
   return {
     renderer: 'Mesa llvmpipe (Xvfb)',
@@ -134,8 +134,6 @@ async function firefox() {
     },
   };
 }
-// Firefox's preferences for the test profile (see docs/development.md).
-const FirefoxPrefs = {};
 
 // W3C WebDriver classic over HTTP.
 const Keys = { Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C' };

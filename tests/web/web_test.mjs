@@ -194,7 +194,7 @@ async function demo([capture]) {
 async function dialog() {
   let page = await open('index.html');
   await goFocused(page);
-  const form = await page.evaluate(() => ({
+  const form = await page.evaluate(() => JSON.stringify({
     caption: document.getElementById('setup-caption').textContent,
     mode: document.getElementById('video-mode').selectedOptions[0].textContent,
     modes: document.getElementById('video-mode').options.length,
@@ -202,8 +202,8 @@ async function dialog() {
     fullscreen: document.getElementById('fullscreen').checked,
     music: document.getElementById('music').checked,
   }));
-  check(JSON.stringify(form) === JSON.stringify({ caption: 'Quillory - Setup', mode: '640x480', modes: 9, rate: '44kHz', fullscreen: false, music: true }),
-    `the form's caption, choices and defaults ${JSON.stringify(form)}`);
+  check(form === JSON.stringify({ caption: 'Quillory - Setup', mode: '640x480', modes: 9, rate: '44kHz', fullscreen: false, music: true }),
+    `the form's caption, choices and defaults ${form}`);
   const focused = async () => page.evaluate(() => document.activeElement.id);
   const order = [];
   for (let i = 0; i < 3; i++) { await page.press('Tab'); order.push(await focused()); }
@@ -222,9 +222,9 @@ async function dialog() {
   await page.click('#music');
   await page.click('#go');
   await waitFor(page, () => Module._Web_SongTime && Module._Web_SongTime() > 0, 10000);
-  const t0 = [await page.evaluate(() => Module._Web_SongTime()), Date.now()];
+  const t0 = await page.evaluate(() => [Module._Web_SongTime(), performance.now()]);
   await sleep(3000);
-  const t1 = [await page.evaluate(() => Module._Web_SongTime()), Date.now()];
+  const t1 = await page.evaluate(() => [Module._Web_SongTime(), performance.now()]);
   const rate = (t1[0] - t0[0]) / (t1[1] - t0[1]);
   check(await page.evaluate(() => Quillory.audio === null), 'without music no audio context is made');
   check(Math.abs(rate - 1) < 0.05, `the song runs silently at wall-clock pace (ratio ${rate.toFixed(3)})`);
