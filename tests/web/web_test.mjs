@@ -190,7 +190,8 @@ async function demo([capture]) {
   await noErrors(page);
 }
 
-// The dialog's keys, Cancel, and the demo without music ended by the close control.
+// The dialog's keys, Cancel, and the demo in full screen without music ended by
+// the close control.
 async function dialog() {
   let page = await open('index.html');
   await goFocused(page);
@@ -220,8 +221,16 @@ async function dialog() {
   page = await open('index.html');
   await goFocused(page);
   await page.click('#music');
+  await page.click('#fullscreen');
   await page.click('#go');
   await waitFor(page, () => Module._Web_SongTime && Module._Web_SongTime() > 0, 10000);
+  const [full, w, h, screenW, screenH] = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return [document.fullscreenElement && document.fullscreenElement.id, c.clientWidth, c.clientHeight, innerWidth, innerHeight];
+  });
+  check(full === 'stage', `Fullscreen puts the picture in full screen (${full})`);
+  const scale = Math.min(screenW / 640, screenH / 480);
+  check(w === Math.floor(640 * scale) && h === Math.floor(480 * scale), `the picture keeps its 4:3 shape, scaled to the screen (${w}x${h} in ${screenW}x${screenH})`);
   const t0 = await page.evaluate(() => [Module._Web_SongTime(), performance.now()]);
   await sleep(3000);
   const t1 = await page.evaluate(() => [Module._Web_SongTime(), performance.now()]);
@@ -230,6 +239,8 @@ async function dialog() {
   check(Math.abs(rate - 1) < 0.05, `the song runs silently at wall-clock pace (ratio ${rate.toFixed(3)})`);
   await page.click('#close');
   check(await finished(page) === 0, 'the close control ends the demo with 0');
+  await waitFor(page, () => !document.fullscreenElement, 5000).then(() => check(true, 'and leaves full screen'),
+    () => check(false, 'and leaves full screen'));
   await noErrors(page);
 }
 
