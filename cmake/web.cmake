@@ -26,3 +26,17 @@ target_link_options(quillory PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
 set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
 set_target_properties(quillory PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${QUILLORY_WEB_OUT})
+
+# The song's renderer for the page's audio thread: libopenmpt and
+# music/snd_worklet.cpp as a WebAssembly module with no JavaScript of its
+# own; music/snd_worklet.js instantiates it inside the AudioWorklet.
+add_executable(snd_worklet music/snd_worklet.cpp)
+target_include_directories(snd_worklet PRIVATE ${OPENMPT_INCLUDE_DIR})
+target_link_libraries(snd_worklet PRIVATE ${OPENMPT_LIBRARY})
+target_link_options(snd_worklet PRIVATE -sSTANDALONE_WASM -sWASM_BIGINT --no-entry -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=4194304 -sTOTAL_STACK=262144)
+set_target_properties(snd_worklet PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${QUILLORY_WEB_OUT})
+add_custom_command(OUTPUT ${QUILLORY_WEB_OUT}/snd_worklet.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/music/snd_worklet.js ${QUILLORY_WEB_OUT}/
+  DEPENDS ${CMAKE_SOURCE_DIR}/music/snd_worklet.js)
+add_custom_target(snd_worklet_js ALL DEPENDS ${QUILLORY_WEB_OUT}/snd_worklet.js)

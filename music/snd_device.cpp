@@ -82,7 +82,7 @@ void Start(SndSong* song)
 
 }  // namespace
 
-const SndOutput SndDevice = {Open, Close, Start, Stop};
+const SndOutput SndDevice = {Open, Close, Start, Stop, nullptr};
 
 uint64_t Snd_Counter() { return SDL_GetPerformanceCounter(); }
 uint64_t Snd_CounterFrequency() { return SDL_GetPerformanceFrequency(); }

@@ -33,6 +33,7 @@ struct SndRing {
 
 struct SndSong {
     openmpt_module* module = nullptr;  // null under the scripted driver
+    std::vector<uint8_t> bytes;        // the module file, for an output that renders it elsewhere
     // Zxx parameters of every pattern row: the cells of row r of pattern p are
     // zxxParams[zxxFirst[rowBase[p] + r] .. zxxFirst[rowBase[p] + r + 1]).
     std::vector<int> rowBase, zxxFirst;
@@ -58,6 +59,9 @@ struct SndOutput {
     void (*close)();
     void (*start)(SndSong* song);
     void (*stop)();          // returns once no render is running
+    // A jump to an order, for an output that renders on a thread of its own
+    // (the page's audio thread); null where the renderer here takes it.
+    void (*seek)(int order);
 };
 extern const SndOutput SndDevice;
 extern const SndOutput SndSilent;
@@ -74,3 +78,10 @@ void Snd_Record(const int16_t* stereo, int frames);
 // (a performance-counter value) the frame being heard is the first of them
 // minus `queued`, the frames still ahead of it in the device.
 void Snd_Fill(SndSong* song, int16_t* stereo, int frames, uint64_t counter, int64_t queued);
+// For an output whose renderer is elsewhere and reports back: the row
+// (order, row) begins at `frame` of the sound; `jump` when a jump put it
+// there, which drops what was pending of the old position.
+void Snd_Marked(SndSong* song, int64_t frame, int order, int row, bool jump);
+// The clock: at `counter` the frame being heard is `heard`; it may run on
+// with the counter up to `limit`, the end of what has been rendered.
+void Snd_Publish(SndSong* song, uint64_t counter, int64_t heard, int64_t limit);

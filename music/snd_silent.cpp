@@ -56,4 +56,4 @@ void Start(SndSong* song)
 
 }  // namespace
 
-const SndOutput SndSilent = {Open, Stop, Start, Stop};
+const SndOutput SndSilent = {Open, Stop, Start, Stop, nullptr};

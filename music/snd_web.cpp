@@ -1,43 +1,60 @@
-// Sound in a web page: a Web Audio script processor asks for each buffer and
-// renders the song into it; the context's output timestamp tells which frame
-// is being heard. Music off: a timer renders the song at wall-clock pace and
-// throws the sound away. Both run on the page's one thread, between frames.
+// Sound in a web page. Music on: an AudioWorklet renders the song on the
+// audio thread (snd_worklet.js, with its own WebAssembly build of libopenmpt)
+// and reports what it rendered; the page turns that into the clock, with the
+// context's output timestamp telling which frame is being heard. Music off:
+// a timer on the page's thread renders the song at wall-clock pace and throws
+// the sound away.
 #include <emscripten.h>
 #include <algorithm>
 #include "music/snd_local.h"
 
 namespace {
 
-const int Buffer = 2048;   // frames per script-processor call: about 46 ms at 44100 Hz
+const int Quantum = 128;   // frames the audio thread renders a call
 const int Block = 256;     // frames per pull of the silent pacer
 int Rate;
 SndSong* Song;
-int16_t Sound[2 * Buffer];
+int16_t Sound[2 * Block];
 double PaceStart;
 int64_t Handed;
 
 // 1 when the page's audio context (made by the click on Go!) plays at this
-// rate through a script processor that calls Snd_WebRender.
-EM_JS(int, Web_AudioOpen, (int rate, int frames), {
+// rate through the song's worklet, ready to take a song; waits for it.
+EM_ASYNC_JS(int, Web_AudioOpen, (int rate), {
     const context = Quillory.audio;
-    if (!context || context.state === 'closed') return 0;
+    if (!context || context.state === 'closed' || context.sampleRate !== rate || !context.audioWorklet) return 0;
     try {
-        const node = context.createScriptProcessor(frames, 0, 2);
-        node.onaudioprocess = (e) => {
-            const out = e.outputBuffer;
-            // The buffer starts at playbackTime.
-            const queued = Math.max(0, Math.round((e.playbackTime - Quillory.heardTime(context)) * context.sampleRate));
-            const at = Module._Snd_WebRender(out.length, queued) >> 1;
-            const left = out.getChannelData(0), right = out.getChannelData(1);
-            for (let i = 0; i < out.length; i++) {
-                left[i] = HEAP16[at + 2 * i] / 32768;
-                right[i] = HEAP16[at + 2 * i + 1] / 32768;
-            }
+        const wasm = await (await fetch('snd_worklet.wasm')).arrayBuffer();
+        await context.audioWorklet.addModule('snd_worklet.js');
+        const node = new AudioWorkletNode(context, 'quillory-song',
+            { numberOfInputs: 0, outputChannelCount: [2], processorOptions: { wasm } });
+        await new Promise((ready, failed) => {
+            node.port.onmessage = (e) => e.data.ready ? ready() : failed(e.data.failed);
+            setTimeout(() => failed('the song worklet did not start'), 10000);
+        });
+        node.port.onmessage = (e) => {
+            const m = e.data;
+            if (m.failed) console.log('sound: ' + m.failed);
+            if (m.play !== Quillory.songPlay) return;
+            for (let i = 0; i < m.marks.length; i += 4)
+                Module._Snd_WebMark(m.marks[i], m.marks[i + 1], m.marks[i + 2], m.marks[i + 3]);
+            // The song's frame being heard now: the context's (Quillory.heardTime)
+            // less the context frame the song started at. Reading the context's
+            // own time, not the report's, keeps a late report from holding it back.
+            const now = performance.now();
+            const start = m.context - m.end;
+            const heard = Quillory.heardTime(context) * rate - start;
+            const rendered = Math.max(m.end, context.currentTime * rate - start);
+            const queued = Math.min(rendered, Math.max(0, rendered - heard));
+            Module._Snd_WebHeard(rendered, queued);
+            // When each jump is heard, after it was asked for, in ms.
+            for (let i = 0; i < m.marks.length; i += 4)
+                if (m.marks[i + 3]) Quillory.jumps.push(now + (m.marks[i] - heard) * 1000 / rate - Quillory.jumpAskedAt);
         };
         node.connect(context.destination);
-        Quillory.audioNode = node;
+        Quillory.songNode = node;
         context.resume();
-        return context.sampleRate === rate ? 1 : 0;
+        return 1;
     } catch (error) {
         console.log('sound: ' + error);
         return 0;
@@ -45,10 +62,31 @@ EM_JS(int, Web_AudioOpen, (int rate, int frames), {
 });
 
 EM_JS(void, Web_AudioClose, (), {
-    if (Quillory.audioNode) Quillory.audioNode.disconnect();
-    Quillory.audioNode = null;
+    const node = Quillory.songNode;
+    if (node) {
+        node.port.postMessage({ stop: true });
+        node.port.onmessage = null;
+        node.disconnect();
+    }
+    Quillory.songNode = null;
     if (Quillory.audio && Quillory.audio.state !== 'closed') Quillory.audio.close();
     Quillory.audio = null;
+});
+
+// Play number `play` of the song's bytes; later reports of earlier plays are dropped.
+EM_JS(void, Web_SongPlay, (int play, const uint8_t* bytes, int length), {
+    Quillory.songPlay = play;
+    Quillory.songNode.port.postMessage({ play, module: HEAPU8.slice(bytes, bytes + length).buffer });
+});
+
+EM_JS(void, Web_SongSeek, (int order), {
+    Quillory.jumpAskedAt = performance.now();
+    Quillory.songNode.port.postMessage({ seek: order });
+});
+
+EM_JS(void, Web_SongStop, (), {
+    Quillory.songPlay = 0;
+    if (Quillory.songNode) Quillory.songNode.port.postMessage({ stop: true });
 });
 
 EM_JS(void, Web_PacerStart, (), {
@@ -60,10 +98,12 @@ EM_JS(void, Web_PacerStop, (), {
     Quillory.pacer = null;
 });
 
+int Play;
+
 int DeviceOpen(int rate)
 {
     Rate = rate;
-    if (Web_AudioOpen(rate, Buffer)) return 1;
+    if (Web_AudioOpen(rate)) return 1;
     Web_AudioClose();
     Snd_SetError(SND_ERR_INIT);
     return 0;
@@ -75,8 +115,19 @@ void DeviceClose()
     Web_AudioClose();
 }
 
-void DeviceStart(SndSong* song) { Song = song; }
-void DeviceStop() { Song = nullptr; }
+void DeviceStart(SndSong* song)
+{
+    Song = song;
+    Web_SongPlay(++Play, song->bytes.data(), (int)song->bytes.size());
+}
+
+void DeviceStop()
+{
+    Song = nullptr;
+    Web_SongStop();
+}
+
+void DeviceSeek(int order) { Web_SongSeek(order); }
 
 int SilentOpen(int rate)
 {
@@ -100,18 +151,17 @@ void SilentStop()
 
 }  // namespace
 
-// The script processor's call: `frames` frames of the song, `queued` frames
-// still ahead of the first of them in the output.
-extern "C" EMSCRIPTEN_KEEPALIVE int16_t* Snd_WebRender(int frames, int queued)
+// A report from the audio thread: a row change at `frame` of the sound.
+extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebMark(double frame, int order, int row, int jump)
 {
-    if (frames > Buffer) frames = Buffer;
-    if (!Song) {
-        std::fill(Sound, Sound + 2 * frames, 0);
-        return Sound;
-    }
-    Snd_Fill(Song, Sound, frames, Snd_Counter(), queued);
-    Snd_Record(Sound, frames);
-    return Sound;
+    if (Song) Snd_Marked(Song, (int64_t)frame, order, row, jump != 0);
+}
+
+// A report from the audio thread: `end` frames are rendered, of which the
+// last `queued` are not yet heard.
+extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebHeard(double end, double queued)
+{
+    if (Song) Snd_Publish(Song, Snd_Counter(), (int64_t)(end - queued), (int64_t)end);
 }
 
 // The pacer's tick: frame n is heard at exactly n / Rate seconds after the
@@ -127,9 +177,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebPace()
     }
 }
 
-const SndOutput SndDevice = {DeviceOpen, DeviceClose, DeviceStart, DeviceStop};
-const SndOutput SndSilent = {SilentOpen, SilentStop, SilentStart, SilentStop};
+const SndOutput SndDevice = {DeviceOpen, DeviceClose, DeviceStart, DeviceStop, DeviceSeek};
+const SndOutput SndSilent = {SilentOpen, SilentStop, SilentStart, SilentStop, nullptr};
 
 uint64_t Snd_Counter() { return (uint64_t)(emscripten_get_now() * 1000.0); }   // microseconds
 uint64_t Snd_CounterFrequency() { return 1000000; }
-int Snd_DeviceBuffer() { return Song ? Buffer : 0; }
+int Snd_DeviceBuffer() { return Song ? Quantum : 0; }

@@ -75,6 +75,16 @@ int64_t Heard(SndSong* s)
     return s->heard;
 }
 
+// Under the lock: a jump to (order, row) is heard from `frame`; what was
+// pending of the old position is dropped.
+void Jump(SndSong* s, int64_t frame, int order, int row)
+{
+    int64_t heard = Heard(s);
+    while (s->marks.count > 1 && s->marks.At(s->marks.count - 1).frame > heard) s->marks.count--;
+    while (s->events.count && s->events.At(s->events.count - 1).frame > heard) s->events.count--;
+    Mark(s, frame, order, row);
+}
+
 // Renderer side: a jump asked for by Snd_SetOrder takes effect here.
 void ApplySeek(SndSong* s)
 {
@@ -82,12 +92,9 @@ void ApplySeek(SndSong* s)
     if (order < 0) return;
     openmpt_module_set_position_order_row(s->module, order, 0);
     std::lock_guard<std::mutex> hold(s->lock);
-    int64_t heard = Heard(s);
-    while (s->marks.count > 1 && s->marks.At(s->marks.count - 1).frame > heard) s->marks.count--;
-    while (s->events.count && s->events.At(s->events.count - 1).frame > heard) s->events.count--;
     s->order = order;
     s->row = 0;
-    Mark(s, s->rendered, order, 0);
+    Jump(s, s->rendered, order, 0);
 }
 
 void RenderChunk(SndSong* s, int16_t* stereo, int frames)
@@ -173,6 +180,7 @@ SndSong* Snd_LoadSong(const void* data, int length)
     openmpt_module_ctl_set_integer(module, "dither", 0);
     SndSong* s = new SndSong();
     s->module = module;
+    s->bytes.assign((const uint8_t*)data, (const uint8_t*)data + length);
     IndexZxx(s);
     return s;
 }
@@ -262,6 +270,10 @@ int Snd_SetOrder(SndSong* song, int order)
         Error = SND_ERR_PARAMETER;
         return 0;
     }
+    if (Output && Output->seek && Playing == song) {
+        Output->seek(order);
+        return 1;
+    }
     song->pendingOrder = order;
     // Without an output the caller renders: the jump is taken at once.
     if (!Output || Playing != song) ApplySeek(song);
@@ -275,10 +287,24 @@ void Snd_Fill(SndSong* song, int16_t* stereo, int frames, uint64_t counter, int6
         int n = frames - done < SndChunk ? frames - done : SndChunk;
         RenderChunk(song, stereo + 2 * done, n);
     }
+    Snd_Publish(song, counter, first - queued, song->rendered - queued);
+}
+
+void Snd_Marked(SndSong* song, int64_t frame, int order, int row, bool jump)
+{
     std::lock_guard<std::mutex> hold(song->lock);
-    song->clockFrame = first - queued;
+    if (jump) Jump(song, frame, order, row);
+    else Mark(song, frame, order, row);
+    song->order = order;
+    song->row = row;
+}
+
+void Snd_Publish(SndSong* song, uint64_t counter, int64_t heard, int64_t limit)
+{
+    std::lock_guard<std::mutex> hold(song->lock);
+    song->clockFrame = heard;
     song->clockCounter = counter;
-    song->clockLimit = song->rendered - queued;
+    song->clockLimit = limit;
     Heard(song);
 }
 

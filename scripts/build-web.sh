@@ -19,6 +19,6 @@ cmake --fresh -S . -B "$out/cmake" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_B
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DQUILLORY_HOST_TOOLS="$PWD/$out/host" -DQUILLORY_WEB_OUT="$PWD/$out" >/dev/null
 cmake --build "$out/cmake" -j"$jobs"
-for f in index.html index.js index.wasm; do
+for f in index.html index.js index.wasm snd_worklet.js snd_worklet.wasm; do
     echo "$out/$f: $(stat -c %s "$out/$f") bytes"
 done

@@ -77,7 +77,7 @@ tar -czf "dist/quillory-$version-linux-x86_64.tar.gz" -C "$stage" "quillory-$ver
 ./scripts/build-web.sh
 web=$stage/quillory-$version-web
 mkdir -p "$web"
-cp build-web/index.html build-web/index.js build-web/index.wasm "$web/"
+cp build-web/index.html build-web/index.js build-web/index.wasm build-web/snd_worklet.js build-web/snd_worklet.wasm "$web/"
 cat >"$web/README.txt" <<TXT
 Quillory $version for the web
 

@@ -128,8 +128,10 @@ int Run()
 
 }  // namespace
 
-// The song time as heard, for the page's tests.
+// The song as heard, for the page's tests: its time and order, and a jump.
 extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongTime() { return Music_GetTime(); }
+extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongOrder() { return Music_GetOrder(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void Web_SongJump(int order) { Music_SeekOrder(order, 0); }
 
 int main()
 {

@@ -166,6 +166,8 @@ async function demo([capture]) {
   await goFocused(page);
   await page.press('Enter');
   await waitFor(page, () => Quillory.audio && Quillory.audio.state === 'running', 10000);
+  // The song starts once the scenes are prepared; the clock is compared from then on.
+  await waitFor(page, () => Module._Web_SongTime() > 0, 30000);
   const samples = [];
   for (let i = 0; i <= 40; i++) {
     samples.push(await page.evaluate(() => [Module._Web_SongTime(), Quillory.audio.currentTime * 1000]));
@@ -183,6 +185,14 @@ async function demo([capture]) {
     const web = ends.find((e) => e[0] === scene);
     check(web && Math.abs(web[1] - ms) <= 100, `scene ${scene} ends at ${web && web[1]} ms, natively ${ms} ms`);
   }
+  // A jump the demo asks for is heard soon after, and the clock's order follows it.
+  const order = await page.evaluate(() => Module._Web_SongOrder());
+  const target = order + 3;
+  await page.evaluate((o) => Module._Web_SongJump(o), target);
+  await waitFor(page, (o) => Module._Web_SongOrder() === o, 2000, target).catch(() => {});
+  const jumps = await page.evaluate(() => Quillory.jumps);
+  check(await page.evaluate(() => Module._Web_SongOrder()) === target, `a jump from order ${order} to ${target} is heard`);
+  check(jumps.length === 1 && jumps[0] >= 0 && jumps[0] < 50, `within 50 ms of being asked for (${jumps.map((j) => j.toFixed(1))} ms)`);
   await page.press('Escape');
   check(await finished(page) === 0, 'Escape ends the demo with 0');
   check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory has ended.', 'the page says it has ended');
@@ -254,6 +264,13 @@ async function failures() {
     ['no sound', 'FSOUND error', 'Error initializing output device.', 1, () => {
       window.AudioContext = function () { throw new Error('no audio device'); };
     }],
+    ['no song worklet', 'FSOUND error', 'Error initializing output device.', 1, () => {
+      AudioWorklet.prototype.addModule = () => Promise.reject(new Error('no worklet'));
+    }],
+    ['a song renderer that does not load', 'FSOUND error', 'Error initializing output device.', 1, () => {
+      const get = window.fetch;
+      window.fetch = (url, ...more) => /snd_worklet\.wasm$/.test(url) ? Promise.resolve(new Response('junk')) : get(url, ...more);
+    }],
   ];
   for (const [name, caption, text, code, before] of cases) {
     const page = await open('index.html', before);
@@ -263,6 +280,7 @@ async function failures() {
     const box = await page.evaluate(() => [...document.querySelectorAll('#boxes .box')].map((b) => [b.firstChild.textContent, b.lastChild.textContent]));
     check(JSON.stringify(box) === JSON.stringify([[caption, text]]), `${name}: the page shows the box ${JSON.stringify(box)}`);
     check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory could not start.', `${name}: the page says it could not start`);
+    check(await page.evaluate(() => Quillory.audio === null && !Quillory.songNode && !Quillory.pacer), `${name}: no sound is left running`);
     await noErrors(page, `${name}: `);
     await page.close();
   }
@@ -284,7 +302,7 @@ async function bench([capture]) {
   const web = medians((await page.log()).lines.join('\n'));
   console.log(`| scene | ${engineName} (${engine.renderer}) median ms | native (llvmpipe) median ms |\n|---|---|---|`);
   for (const scene of Object.keys(native)) console.log(`| ${scene} | ${web[scene]} | ${native[scene]} |`);
-  const weight = ['index.html', 'index.js', 'index.wasm'].map((f) => zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length);
+  const weight = ['index.html', 'index.js', 'index.wasm', 'snd_worklet.js', 'snd_worklet.wasm'].map((f) => zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length);
   console.log(`page weight gzipped: ${weight.join(' + ')} = ${weight.reduce((a, b) => a + b)} bytes`);
   await page.close();
   page = await open('index.html');
