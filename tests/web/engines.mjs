@@ -122,7 +122,7 @@ async function firefox() {
     headless: false,
     env,
     defaultViewport: { width: 1024, height: 768 },
-    protocolTimeout: 300000,
+    protocolTimeout: 60000,   // a page that stops answering fails in a minute
   });
   return {
     renderer: 'Mesa llvmpipe (Xvfb)',
