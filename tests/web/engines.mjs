@@ -128,7 +128,7 @@ async function firefox() {
     renderer: 'Mesa llvmpipe (Xvfb)',
     open: async (url) => eventPage(await browser.newPage(), url),
     async close() {
-      await browser.close();
+      await browser.close().catch(() => {});   // a browser that went away still leaves its X server and sound
       await stopAll(children);
       children.cleanup();
     },
