@@ -38,16 +38,12 @@ EM_ASYNC_JS(int, Web_AudioOpen, (int rate), {
             if (m.play !== Quillory.songPlay) return;
             for (let i = 0; i < m.marks.length; i += 4)
                 Module._Snd_WebMark(m.marks[i], m.marks[i + 1], m.marks[i + 2], m.marks[i + 3]);
-            // The song's frame being heard now: the context's, from its output
-            // timestamp where it has one, else from its latency, less the
-            // context frame the song started at. Reading the context's own
-            // time, not the report's, keeps a late report from holding it back.
+            // The song's frame being heard now: the context's (Quillory.heardTime)
+            // less the context frame the song started at. Reading the context's
+            // own time, not the report's, keeps a late report from holding it back.
             const now = performance.now();
-            const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
             const start = m.context - m.end;
-            const heard = (stamp && stamp.performanceTime > 0
-                ? stamp.contextTime + (now - stamp.performanceTime) / 1000
-                : context.currentTime - (context.outputLatency || context.baseLatency || 0)) * rate - start;
+            const heard = Quillory.heardTime(context) * rate - start;
             const rendered = Math.max(m.end, context.currentTime * rate - start);
             const queued = Math.min(rendered, Math.max(0, rendered - heard));
             Module._Snd_WebHeard(rendered, queued);

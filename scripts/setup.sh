@@ -30,9 +30,10 @@ apt-get install -y \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
     libz-mingw-w64-dev wine64 dpkg-dev \
     lintian desktop-file-utils man-db \
-    emscripten chromium \
+    emscripten chromium firefox-esr webkit2gtk-driver \
     pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse rtkit dbus-daemon dbus-session-bus-common
-# The browser tests' driver (playwright-core, Node) at the version locked in tests/web.
+# The browser tests' drivers (playwright-core and puppeteer-core, Node) at the
+# versions locked in tests/web.
 if command -v npm >/dev/null; then
     npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund
 fi

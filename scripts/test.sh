@@ -9,8 +9,8 @@ cmake --build build -j"$(nproc)"
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
     ./scripts/build-windows.sh
 fi
-# The web page, for the browser tests, wherever emscripten and Chromium are.
-if command -v emcc >/dev/null && command -v chromium >/dev/null; then
+# The web page, for the browser tests, wherever emscripten and a browser are.
+if command -v emcc >/dev/null && { command -v chromium || command -v firefox-esr || command -v WebKitWebDriver; } >/dev/null; then
     ./scripts/build-web.sh
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"

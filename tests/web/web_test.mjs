@@ -1,48 +1,75 @@
-// Drives the web page in Debian's headless Chromium, served from 127.0.0.1.
-//   node web_test.mjs golden PAGE_DIR GOLDEN_DIR GOLDEN_TABLE
-//   node web_test.mjs demo PAGE_DIR NATIVE_CAPTURE
-//   node web_test.mjs dialog PAGE_DIR
-//   node web_test.mjs failures PAGE_DIR
-//   node web_test.mjs bench PAGE_DIR NATIVE_CAPTURE   (a benchmark, not a test)
-// Prints a line a check and ends with "N passed, N failed".
-import { chromium } from 'playwright-core';
+// Drives the web page in a browser engine (tests/web/engines.mjs), served from 127.0.0.1.
+//   node web_test.mjs ENGINE golden PAGE_DIR GOLDEN_DIR GOLDEN_TABLE
+//   node web_test.mjs ENGINE demo PAGE_DIR NATIVE_CAPTURE
+//   node web_test.mjs ENGINE dialog PAGE_DIR
+//   node web_test.mjs ENGINE failures PAGE_DIR
+//   node web_test.mjs ENGINE bench PAGE_DIR NATIVE_CAPTURE   (a benchmark, not a test)
+// ENGINE is chromium, firefox or webkit. Prints a line a check and ends with
+// "N passed, N failed".
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { serve } from './serve.mjs';
+import { Engines } from './engines.mjs';
 
-const [what, pageDir, ...rest] = process.argv.slice(2);
+const [engineName, what, pageDir, ...rest] = process.argv.slice(2);
 let passed = 0, failed = 0;
 function check(ok, text) {
   console.log((ok ? 'ok   ' : 'FAIL ') + text);
   ok ? passed++ : failed++;
 }
 
-async function launch(args = []) {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-      '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=no-user-gesture-required', ...args],
+// A static server for the page folder, on loopback only. /p/N/ is the folder
+// with script N put first in index.html's head: what a test must run before
+// the page's own scripts.
+function serve(folder) {
+  const dir = path.resolve(folder);
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const scripts = [];
+  const server = http.createServer((req, res) => {
+    const [, n, rest] = /^\/p\/(\d+)(\/.*)$/.exec(new URL(req.url, 'http://x').pathname) || [];
+    const file = rest && path.join(dir, path.normalize(decodeURIComponent(rest)));
+    if (!file || !file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    if (path.basename(file) !== 'index.html') return fs.createReadStream(file).pipe(res);
+    res.end(fs.readFileSync(file, 'utf8').replace('<head>', `<head>\n<script>${scripts[n]}</script>`));
   });
+  server.page = (before) => scripts.push(before) - 1;
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
-// A page whose console errors and uncaught exceptions are collected.
-async function open(browser, url, before) {
-  const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
-  page.errors = [];
-  page.lines = [];
-  page.on('console', (m) => { (m.type() === 'error' ? page.errors : page.lines).push(m.text()); });
-  page.on('pageerror', (e) => page.errors.push(e.message));
-  if (before) await page.addInitScript(before);
-  await page.goto(url);
-  return page;
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The page at `query` (index.html?...), `before` run ahead of its scripts.
+async function open(query, before) {
+  const script = (engine.preamble || '') + (before ? `\n(${before})();` : '');
+  return engine.open(`${base}/p/${server.page(script)}/${query}`);
 }
+
+// Polls fn(arg) in the page until it is true; an exception counts as false.
+async function waitFor(page, fn, ms = 30000, arg) {
+  let last;
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
+    try {
+      if (await page.evaluate(fn, arg)) return;
+    } catch (error) { last = error; }
+  }
+  throw new Error(`timed out after ${ms} ms waiting for ${fn}${last ? ': ' + last.message : ''}`);
+}
+
+const goFocused = (page) => waitFor(page, () => document.activeElement && document.activeElement.id === 'go');
+const errors = async (page) => (await page.log()).errors;
 
 const finished = (page, ms = 30000) =>
-  page.waitForFunction(() => Quillory.finished !== undefined, null, { timeout: ms }).then(() =>
-    page.evaluate(() => Quillory.finished));
+  waitFor(page, () => Quillory.finished !== undefined, ms).then(() => page.evaluate(() => Quillory.finished));
+const noErrors = async (page, what = '') => {
+  const list = await errors(page);
+  check(list.length === 0, `${what}no console errors ${list.join(' | ')}`);
+};
 
 // 8-bit RGB or RGBA, not interlaced: the pictures our capture tool writes.
 function readPng(file) {
@@ -75,7 +102,7 @@ function readPng(file) {
 }
 
 // A failed still as a binary PPM, upright, to look at beside its reference.
-const stillsDir = path.join(process.env.TMPDIR || '/tmp', 'quillory-web-golden');
+const stillsDir = path.join(process.env.TMPDIR || '/tmp', 'quillory-web-golden', process.argv[2]);
 function writeStill(still, file) {
   fs.mkdirSync(stillsDir, { recursive: true });
   const rgb = Buffer.alloc(still.width * still.height * 3);
@@ -86,18 +113,20 @@ function writeStill(still, file) {
 }
 
 // Every golden phase through the page's still mode, against the references.
-// A channel may be off by 8 levels, as natively. Chromium's rasterizer
-// (SwiftShader, and ANGLE's own line drawing) puts single pixels at polygon
-// and line edges differently from Mesa's: up to 441 of 19,200 pixels were
-// measured off by more, so up to 3% of a frame may be; a missing object or a
-// wrong colour is far more. The layer itself is held to the native tolerance
-// over Mesa's OpenGL ES (Golden.TheLayerOverOpenGlEs...).
-const PixelShare = 0.03;
-async function golden(browser, base, [goldenDir, table]) {
+// A channel may be off by 8 levels, as natively. Firefox and WebKit draw
+// WebGL through Mesa, as the native build does, and are held to its 16
+// pixels a frame off by more. Chromium's rasterizer (SwiftShader, and ANGLE's
+// own line drawing) puts single pixels at polygon and line edges differently
+// from Mesa's: up to 441 of 19,200 pixels were measured off by more, so up to
+// 3% of a frame may be; a missing object or a wrong colour is far more. The
+// layer itself is held to the native tolerance over Mesa's OpenGL ES
+// (Golden.TheLayerOverOpenGlEs...).
+const PixelsAllowed = { chromium: (pixels) => 0.03 * pixels, firefox: () => 16, webkit: () => 16 };
+async function golden([goldenDir, table]) {
   const cases = [...fs.readFileSync(table, 'utf8').matchAll(/\{"([a-z0-9-]+)", (\d+)\}/g)].map((m) => [m[1], +m[2]]);
   check(cases.length > 40, `${cases.length} golden cases read from ${path.basename(table)}`);
-  const page = await open(browser, `${base}/index.html?size=160x120&fps=10&at=${cases.map((c) => c[1]).join(',')}`);
-  await page.waitForFunction(() => document.title.startsWith('Quillory - still'), null, { timeout: 240000 });
+  const page = await open(`index.html?size=160x120&fps=10&at=${cases.map((c) => c[1]).join(',')}`);
+  await waitFor(page, () => document.title.startsWith('Quillory - still'), 600000);
   check(await page.title() === `Quillory - still ${cases[cases.length - 1][1]}`, 'the title names the last still');
   for (const [name, ms] of cases) {
     const still = await page.evaluate((t) => {
@@ -114,7 +143,7 @@ async function golden(browser, base, [goldenDir, table]) {
         worst = Math.max(worst, most);
         if (most > 8) differing++;
       }
-    const ok = still.width === want.width && differing <= PixelShare * want.width * want.height;
+    const ok = still.width === want.width && differing <= PixelsAllowed[engineName](want.width * want.height);
     check(ok, `${name} at ${ms} ms: ${differing} pixels off by more than 8 (worst ${worst})`);
     if (!ok) writeStill(still, path.join(stillsDir, name + '.ppm'));
   }
@@ -123,26 +152,26 @@ async function golden(browser, base, [goldenDir, table]) {
     return [c.width, c.height, c.clientWidth, c.clientHeight];
   });
   check(shown.join() === '160,120,160,120', `the last still stays on the canvas at its own size (${shown})`);
-  check(page.errors.length === 0, `no console errors ${page.errors.join(' | ')}`);
+  await noErrors(page);
 }
 
 const sceneEnds = (lines) => lines.map((l) => /^scene (\d+) end (\d+) (\d+)$/.exec(l)).filter(Boolean).map((m) => [+m[1], +m[2]]);
 
 // The real path: Enter on the dialog, 20 s of the demo with sound, Escape.
-async function demo(browser, base, [capture]) {
+async function demo([capture]) {
   const native = execFileSync(capture, ['--size', '160x120', '--log', '--quit-at', '20000'],
     { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' } }).toString();
   const nativeEnds = [...native.matchAll(/^scene (\d+) (\d+) (\d+) (\d+)$/gm)].filter((m) => m[4] === '1').map((m) => [+m[1], +m[3]]);
-  const page = await open(browser, `${base}/index.html`);
-  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => Quillory.audio && Quillory.audio.state === 'running', null, { timeout: 10000 });
+  const page = await open('index.html');
+  await goFocused(page);
+  await page.press('Enter');
+  await waitFor(page, () => Quillory.audio && Quillory.audio.state === 'running', 10000);
   // The song starts once the scenes are prepared; the clock is compared from then on.
-  await page.waitForFunction(() => Module._Web_SongTime() > 0, null, { timeout: 30000 });
+  await waitFor(page, () => Module._Web_SongTime() > 0, 30000);
   const samples = [];
   for (let i = 0; i <= 40; i++) {
     samples.push(await page.evaluate(() => [Module._Web_SongTime(), Quillory.audio.currentTime * 1000]));
-    await page.waitForTimeout(500);
+    await sleep(500);
   }
   const [first, last] = [samples[1], samples[samples.length - 1]];
   const rate = (last[0] - first[0]) / (last[1] - first[1]);
@@ -150,7 +179,7 @@ async function demo(browser, base, [capture]) {
   check(Math.abs(rate - 1) < 0.02, `the song time keeps to the audio context's time (ratio ${rate.toFixed(4)})`);
   const lag = samples.slice(1).map((s) => s[1] - s[0] - (first[1] - first[0]));
   check(Math.max(...lag.map(Math.abs)) < 150, `and stays within 150 ms of it (${Math.max(...lag.map(Math.abs)).toFixed(0)} ms)`);
-  const ends = sceneEnds(page.lines);
+  const ends = sceneEnds((await page.log()).lines);
   check(nativeEnds.length > 0 && ends.length === nativeEnds.length, `scenes ended: ${JSON.stringify(ends)}, natively ${JSON.stringify(nativeEnds)}`);
   for (const [scene, ms] of nativeEnds) {
     const web = ends.find((e) => e[0] === scene);
@@ -160,22 +189,23 @@ async function demo(browser, base, [capture]) {
   const order = await page.evaluate(() => Module._Web_SongOrder());
   const target = order + 3;
   await page.evaluate((o) => Module._Web_SongJump(o), target);
-  await page.waitForFunction((o) => Module._Web_SongOrder() === o, target, { timeout: 2000 }).catch(() => {});
+  await waitFor(page, (o) => Module._Web_SongOrder() === o, 2000, target).catch(() => {});
   const jumps = await page.evaluate(() => Quillory.jumps);
   check(await page.evaluate(() => Module._Web_SongOrder()) === target, `a jump from order ${order} to ${target} is heard`);
   check(jumps.length === 1 && jumps[0] >= 0 && jumps[0] < 50, `within 50 ms of being asked for (${jumps.map((j) => j.toFixed(1))} ms)`);
-  await page.keyboard.press('Escape');
+  await page.press('Escape');
   check(await finished(page) === 0, 'Escape ends the demo with 0');
   check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory has ended.', 'the page says it has ended');
   check(await page.evaluate(() => Quillory.audio === null), 'the audio context is closed');
-  check(page.errors.length === 0, `no console errors ${page.errors.join(' | ')}`);
+  await noErrors(page);
 }
 
-// The dialog's keys, Cancel, and the demo without music ended by the close control.
-async function dialog(browser, base) {
-  let page = await open(browser, `${base}/index.html`);
-  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
-  const form = await page.evaluate(() => ({
+// The dialog's keys, Cancel, and the demo in full screen without music ended by
+// the close control.
+async function dialog() {
+  let page = await open('index.html');
+  await goFocused(page);
+  const form = await page.evaluate(() => JSON.stringify({
     caption: document.getElementById('setup-caption').textContent,
     mode: document.getElementById('video-mode').selectedOptions[0].textContent,
     modes: document.getElementById('video-mode').options.length,
@@ -183,39 +213,49 @@ async function dialog(browser, base) {
     fullscreen: document.getElementById('fullscreen').checked,
     music: document.getElementById('music').checked,
   }));
-  check(JSON.stringify(form) === JSON.stringify({ caption: 'Quillory - Setup', mode: '640x480', modes: 9, rate: '44kHz', fullscreen: false, music: true }),
-    `the form's caption, choices and defaults ${JSON.stringify(form)}`);
+  check(form === JSON.stringify({ caption: 'Quillory - Setup', mode: '640x480', modes: 9, rate: '44kHz', fullscreen: false, music: true }),
+    `the form's caption, choices and defaults ${form}`);
   const focused = async () => page.evaluate(() => document.activeElement.id);
   const order = [];
-  for (let i = 0; i < 3; i++) { await page.keyboard.press('Tab'); order.push(await focused()); }
+  for (let i = 0; i < 3; i++) { await page.press('Tab'); order.push(await focused()); }
   check(order.join() === 'cancel,go,cancel', `Tab moves between the two buttons only (${order})`);
-  await page.keyboard.press('Escape');
+  await page.press('Escape');
   check(await page.evaluate(() => !document.getElementById('setup').hidden), 'Escape keeps the dialog');
-  await page.keyboard.press('Enter');   // on Cancel
+  await page.press('Enter');   // on Cancel
   check(await finished(page) === 0, 'Enter on Cancel ends with 0');
   check(await page.evaluate(() => document.getElementById('status').textContent) === 'Setup cancelled: the demo did not start.', 'the page says the setup was cancelled');
   check(await page.evaluate(() => document.getElementById('stage').hidden && Quillory.audio === null), 'no canvas and no sound were started');
-  check(page.errors.length === 0, `no console errors ${page.errors.join(' | ')}`);
+  await noErrors(page);
   await page.close();
 
-  page = await open(browser, `${base}/index.html`);
-  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
+  page = await open('index.html');
+  await goFocused(page);
   await page.click('#music');
+  await page.click('#fullscreen');
   await page.click('#go');
-  await page.waitForFunction(() => Module._Web_SongTime && Module._Web_SongTime() > 0, null, { timeout: 10000 });
-  const t0 = [await page.evaluate(() => Module._Web_SongTime()), Date.now()];
-  await page.waitForTimeout(3000);
-  const t1 = [await page.evaluate(() => Module._Web_SongTime()), Date.now()];
+  await waitFor(page, () => Module._Web_SongTime && Module._Web_SongTime() > 0, 10000);
+  const [full, w, h, screenW, screenH] = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return [document.fullscreenElement && document.fullscreenElement.id, c.clientWidth, c.clientHeight, innerWidth, innerHeight];
+  });
+  check(full === 'stage', `Fullscreen puts the picture in full screen (${full})`);
+  const scale = Math.min(screenW / 640, screenH / 480);
+  check(w === Math.floor(640 * scale) && h === Math.floor(480 * scale), `the picture keeps its 4:3 shape, scaled to the screen (${w}x${h} in ${screenW}x${screenH})`);
+  const t0 = await page.evaluate(() => [Module._Web_SongTime(), performance.now()]);
+  await sleep(3000);
+  const t1 = await page.evaluate(() => [Module._Web_SongTime(), performance.now()]);
   const rate = (t1[0] - t0[0]) / (t1[1] - t0[1]);
   check(await page.evaluate(() => Quillory.audio === null), 'without music no audio context is made');
   check(Math.abs(rate - 1) < 0.05, `the song runs silently at wall-clock pace (ratio ${rate.toFixed(3)})`);
   await page.click('#close');
   check(await finished(page) === 0, 'the close control ends the demo with 0');
-  check(page.errors.length === 0, `no console errors ${page.errors.join(' | ')}`);
+  await waitFor(page, () => !document.fullscreenElement, 5000).then(() => check(true, 'and leaves full screen'),
+    () => check(false, 'and leaves full screen'));
+  await noErrors(page);
 }
 
 // What a user meets when the browser cannot give what the demo needs.
-async function failures(browser, base) {
+async function failures() {
   const cases = [
     ['no WebGL 2', 'GL32 error', "Couldn't create rendering context.", 1, () => {
       const get = HTMLCanvasElement.prototype.getContext;
@@ -233,57 +273,74 @@ async function failures(browser, base) {
     }],
   ];
   for (const [name, caption, text, code, before] of cases) {
-    const page = await open(browser, `${base}/index.html`, before);
-    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
-    await page.keyboard.press('Enter');
+    const page = await open('index.html', before);
+    await goFocused(page);
+    await page.press('Enter');
     check(await finished(page) === code, `${name}: the demo ends with ${code}`);
     const box = await page.evaluate(() => [...document.querySelectorAll('#boxes .box')].map((b) => [b.firstChild.textContent, b.lastChild.textContent]));
     check(JSON.stringify(box) === JSON.stringify([[caption, text]]), `${name}: the page shows the box ${JSON.stringify(box)}`);
     check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory could not start.', `${name}: the page says it could not start`);
     check(await page.evaluate(() => Quillory.audio === null && !Quillory.songNode && !Quillory.pacer), `${name}: no sound is left running`);
-    check(page.errors.length === 0, `${name}: no console errors ${page.errors.join(' | ')}`);
+    await noErrors(page, `${name}: `);
     await page.close();
   }
-  const page = await open(browser, `${base}/index.html?size=640x480&at=500,100`);
+  const page = await open('index.html?size=640x480&at=500,100');
   check(await finished(page) === 2, 'stills asked out of order: ends with 2');
   const box = await page.evaluate(() => document.querySelector('#boxes .box pre').textContent);
   check(/^at must be song times in ms, in order/.test(box), `and says why: ${box}`);
 }
 
 // Per-scene frame medians in the browser beside the native capture tool's,
-// the page's weight and the time from Go! to the first frame.
-async function bench(browser, base, [capture]) {
+// the page's weight, the time from Go! to the first frame and the frames a
+// second after it.
+async function bench([capture]) {
   const medians = (text) => Object.fromEntries([...text.matchAll(/^bench (\S+) (\d+) \S+ (\S+)/gm)].map((m) => [m[1], m[3]]));
   const native = medians(execFileSync(capture, ['--size', '640x480', '--fps', '60', '--bench'],
     { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' } }).toString());
-  let page = await open(browser, `${base}/index.html?size=640x480&fps=60&bench`);
+  let page = await open('index.html?size=640x480&fps=60&bench');
   check(await finished(page, 1800000) === 0, 'the bench run ends with 0');
-  const web = medians(page.lines.join('\n'));
-  console.log('| scene | Chromium (SwiftShader) median ms | native (llvmpipe) median ms |\n|---|---|---|');
+  const web = medians((await page.log()).lines.join('\n'));
+  console.log(`| scene | ${engineName} (${engine.renderer}) median ms | native (llvmpipe) median ms |\n|---|---|---|`);
   for (const scene of Object.keys(native)) console.log(`| ${scene} | ${web[scene]} | ${native[scene]} |`);
   // What the GL layer sent to WebGL a frame, per scene.
-  for (const line of page.lines.filter((l) => l.startsWith('counts '))) console.log(line);
+  for (const line of (await page.log()).lines.filter((l) => l.startsWith('counts '))) console.log(line);
   const weight = ['index.html', 'index.js', 'index.wasm', 'snd_worklet.js', 'snd_worklet.wasm'].map((f) => zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length);
   console.log(`page weight gzipped: ${weight.join(' + ')} = ${weight.reduce((a, b) => a + b)} bytes`);
   await page.close();
-  page = await open(browser, `${base}/index.html`);
-  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => Quillory.firstFrameAt, null, { timeout: 30000 });
+  page = await open('index.html');
+  await goFocused(page);
+  await page.press('Enter');
+  await waitFor(page, () => Quillory.firstFrameAt, 30000);
   console.log(`Go! to the first frame: ${(await page.evaluate(() => Quillory.firstFrameAt - Quillory.goAt)).toFixed(0)} ms`);
-  await page.keyboard.press('Escape');
+  // Frames a second of the real path, with sound: frame ends counted over 20 s.
+  await page.evaluate(() => {
+    const next = Quillory.nextFrame;
+    Quillory.frameCount = 0;
+    Quillory.nextFrame = function () { Quillory.frameCount++; return next.call(this); };
+  });
+  const t0 = Date.now();
+  await sleep(20000);
+  const frames = await page.evaluate(() => Quillory.frameCount);
+  console.log(`frames a second, 20 s from the first frame: ${(frames * 1000 / (Date.now() - t0)).toFixed(1)}`);
+  await page.press('Escape');
   await finished(page);
 }
 
+if (!Engines[engineName] || !{ golden, demo, dialog, failures, bench }[what]) {
+  console.error('usage: node web_test.mjs chromium|firefox|webkit golden|demo|dialog|failures|bench PAGE_DIR ...');
+  process.exit(2);
+}
 const server = await serve(pageDir);
 const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await launch();
+let engine;
 try {
-  await { golden, demo, dialog, failures, bench }[what](browser, base, rest);
+  engine = await Engines[engineName]();
+  console.log(`${engineName}, drawing with ${engine.renderer}`);
+  await { golden, demo, dialog, failures, bench }[what](rest);
 } catch (error) {
   check(false, `${what}: ${error.stack || error}`);
 } finally {
-  await browser.close();
+  if (engine) await engine.close();
   server.close();
 }
 console.log(`${passed} passed, ${failed} failed`);
