@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the third-party notices of a download to standard output.
 
-Usage: notices.py TITLE ROOT LINKED...
+Usage: notices.py PLATFORM ROOT LINKED...   (PLATFORM: "for the web", say)
 
 LINKED are the lists of what each link of the download read (<output>.linked,
 written by cmake/link-trace.sh). Every object and library there from outside
@@ -149,8 +149,10 @@ def section(package, version, copyright_file, owners, libraries):
 
 def main():
     if len(sys.argv) < 4:
-        fail("usage: notices.py TITLE ROOT LINKED...")
-    title, root, lists = sys.argv[1], os.path.realpath(sys.argv[2]), sys.argv[3:]
+        fail("usage: notices.py PLATFORM ROOT LINKED...")
+    platform, root, lists = sys.argv[1], os.path.realpath(sys.argv[2]), sys.argv[3:]
+    cmake = open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8").read()
+    version = re.search(r"^project\(Quillory VERSION ([0-9.]+)", cmake, re.M).group(1)
     groups = {}
     for path in linked_files(lists, root):
         key, owner = origin(path)
@@ -160,7 +162,7 @@ def main():
     if not groups:
         fail("the link lists name no library: " + " ".join(lists))
     out = [
-        f"Third-party notices: {title}",
+        f"Third-party notices of Quillory {version} {platform}",
         "",
         "Quillory itself is under the MIT licence (LICENSE.txt). It is built with code",
         "of the projects below compiled in. For each: its name and version, the",
