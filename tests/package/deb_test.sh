@@ -14,18 +14,7 @@ SOURCE=$5
 for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate lintian man; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup.sh installs it): skipped"; exit 77; }
 done
-PASSED=0
-FAILED=0
-check() {   # check WHAT GOT EXPECTED
-    if [ "$2" = "$3" ]; then
-        PASSED=$((PASSED + 1))
-    else
-        FAILED=$((FAILED + 1))
-        echo "FAIL $1: got '$2', expected '$3'"
-    fi
-}
-DIR=$(mktemp -d)
-trap 'rm -rf "$DIR"' EXIT
+. "$(dirname "$0")/check.sh"
 
 "$CPACK" -G DEB -B "$DIR/out" --config "$BUILD/CPackConfig.cmake" >"$DIR/cpack.log" 2>&1
 check "cpack exit code" "$?" 0
@@ -125,5 +114,4 @@ lintian --allow-root --tag-display-limit 0 "$DEB" >"$DIR/lintian.log" 2>&1
 cat "$DIR/lintian.log"
 check "lintian errors and warnings" "$(grep -c '^[EW]: ' "$DIR/lintian.log")" 0
 
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" = 0 ]
+finish

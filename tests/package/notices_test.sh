@@ -12,18 +12,7 @@
 ROOT=$1
 NOTICES=$2
 shift 2
-PASSED=0
-FAILED=0
-check() {   # check WHAT GOT EXPECTED
-    if [ "$2" = "$3" ]; then
-        PASSED=$((PASSED + 1))
-    else
-        FAILED=$((FAILED + 1))
-        echo "FAIL $1: got '$2', expected '$3'"
-    fi
-}
-DIR=$(mktemp -d)
-trap 'rm -rf "$DIR"' EXIT
+. "$(dirname "$0")/check.sh"
 
 linked=$(find "$@" -name '*.linked' 2>/dev/null | sort)
 [ -n "$linked" ] || { echo "no *.linked in $*: build first"; exit 77; }
@@ -70,5 +59,4 @@ err=$(python3 "$ROOT/scripts/notices.py" test "$ROOT" $linked "$DIR/x.linked" 2>
 check "unknown library: exit code" "$?" 1
 check "unknown library: message" "$(grep -o 'libstray.a: it has no notice' <<<"$err")" "libstray.a: it has no notice"
 
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" = 0 ]
+finish
