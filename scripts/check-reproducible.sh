@@ -1,9 +1,12 @@
 #!/bin/bash
 # Makes the downloads twice, each with scripts/release.sh in a clean clone of
-# the last commit, the clones at different paths and built one after the
-# other, and compares them byte for byte. Where two differ, Debian's diffoscope
-# shows how (when it is installed). Two full release builds: on two cores
-# most of an hour. The dependency caches are shared, so they are built once.
+# the last commit, the clones at different paths, and compares them byte for
+# byte. Where two differ, Debian's diffoscope shows how (when it is
+# installed). The two builds overlap, to halve the wait on a shared machine,
+# the second started some minutes after the first so that their clocks differ
+# (QUILLORY_REPRO_DELAY seconds, default 300). Two full release builds: on
+# two cores most of an hour. The dependency caches are shared, so they are
+# built once.
 # Usage: check-reproducible.sh [FOLDER]   the clones and diffoscope's reports
 #                                         go there (default: a new scratch folder)
 # Exit code: 0 when every download is the same in both, 1 otherwise.
@@ -25,8 +28,11 @@ build() {   # build CLONE
     echo "building $1 (log: $1.log)"
     "$1/scripts/release.sh" >"$1.log" 2>&1 || { tail -n 30 "$1.log"; echo "the release build in $1 failed" >&2; exit 1; }
 }
-build "$work/one"
-build "$work/the-second-clone"
+build "$work/one" &
+first=$!
+sleep "${QUILLORY_REPRO_DELAY:-300}"
+build "$work/the-second-clone" || { wait $first; exit 1; }
+wait $first || exit 1
 
 different=0
 for f in $(cd "$work/one/dist" && ls); do
