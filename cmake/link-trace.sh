@@ -10,6 +10,12 @@ for arg; do
     prev=$arg
 done
 [ -n "$out" ] || exec "$@"
-echo "link: $*" >"$out.linked.tmp"
+# The command as run, response files (@file) spelt out.
+for arg; do
+    case $arg in
+        @*) [ -f "${arg#@}" ] && printf ' %s' "$(tr '\n' ' ' <"${arg#@}")" ;;
+        *) printf ' %s' "$arg" ;;
+    esac
+done | sed 's/^ /link: /; $a\' >"$out.linked.tmp"
 "$@" -Wl,--trace >>"$out.linked.tmp" || { status=$?; cat "$out.linked.tmp"; rm -f "$out.linked.tmp"; exit $status; }
 mv "$out.linked.tmp" "$out.linked"

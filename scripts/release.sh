@@ -41,6 +41,11 @@ notices() {   # notices PLATFORM OUT LINKED...
         { cat "$stage/notices.log" >&2; echo "$2 misses libraries that are linked" >&2; exit 1; }
 }
 
+# The projects a folder's notices name, as "a, b, c".
+compiled() {
+    sed -n '/^=\{78\}$/{n;/./p}' "$1/THIRD-PARTY-NOTICES.txt" | sed 's/ [^ ]*$//' | paste -sd, | sed 's/,/, /g'
+}
+
 # Windows.
 ./scripts/build-windows.sh
 win=$stage/quillory-$version-windows-x64
@@ -63,9 +68,8 @@ card; nothing else to install. On a machine without a sound device, untick
 "Play music": the demo then runs silently at the same pace.
 
 Quillory is free software under the MIT licence (LICENSE.txt).
-quillory.exe has other projects' code compiled in (SDL2, libopenmpt,
-libpng, zlib and the MinGW-w64 and GCC runtime libraries): their
-copyrights and licences are in THIRD-PARTY-NOTICES.txt.
+quillory.exe has other projects' code compiled in ($(compiled "$win")):
+their versions, copyrights and licences are in THIRD-PARTY-NOTICES.txt.
 TXT
 normalize "$win" "$win/quillory.exe"
 zip_folder "quillory-$version-windows-x64"
@@ -133,9 +137,9 @@ A still from a link: index.html?size=640x480&at=3000 draws the frame at
 3000 ms of the song (more times: at=3000,7200; frames per second: fps=30).
 
 Quillory is free software under the MIT licence (LICENSE.txt). Its
-WebAssembly has other projects' code compiled in (libopenmpt and
-emscripten's C and C++ libraries): their copyrights and licences are in
-THIRD-PARTY-NOTICES.txt, which the setup form links to ("Licences").
+WebAssembly has other projects' code compiled in ($(compiled "$web")):
+their versions, copyrights and licences are in THIRD-PARTY-NOTICES.txt,
+which the setup form links to ("Licences").
 TXT
 normalize "$web"
 zip_folder "quillory-$version-web"

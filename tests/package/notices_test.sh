@@ -26,7 +26,7 @@ fi
 # What the link lines name from outside the project: library files and -l
 # names on the command, everything from an absolute path in the trace.
 named=$(for f in $linked; do
-    sed -n '1s/^link: //p' "$f" | tr ' ' '\n' |
+    sed -n '1s/^link: //p' "$f" | tr -d '"' | tr ' ' '\n' |
         sed -n -e 's/^-l\(.*\)/lib\1.a/p' -e '/^\/.*\.a$/{s|.*/||;p}'
     sed -n '2,$p' "$f" | sed 's/(.*)$//' | grep '^/' | while read -r path; do
         case $(realpath "$path") in "$(realpath "$ROOT")"/*) ;; *) basename "$path" ;; esac
