@@ -17,17 +17,28 @@ cd "$(dirname "$0")/.."
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
-stamp=$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')
 version=$(sed -n 's/^project(Quillory VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
 mkdir -p dist
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-# zip_folder NAME: dist/NAME.zip from $stage/NAME, entries sorted, dated by the commit.
+# zip_folder NAME: dist/NAME.zip from $stage/NAME, entries sorted, dated by the
+# commit, with their modes and nothing else (cmake -E tar's zip would keep each
+# file's change time, which no one can set).
 zip_folder() {
-    (cd "$stage" && find "$1" -type f | sort >"$1.list" &&
-        cmake -E tar cf "$OLDPWD/dist/$1.zip" --format=zip --mtime="$stamp" --files-from="$1.list")
+    (cd "$stage" && python3 - "$OLDPWD/dist/$1.zip" "$1" <<'PY'
+import os, sys, time, zipfile
+out, top = sys.argv[1:]
+stamp = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
+with zipfile.ZipFile(out, "w") as archive:
+    for name in sorted(os.path.join(d, f) for d, _, files in os.walk(top) for f in files):
+        entry = zipfile.ZipInfo(name, stamp)
+        entry.external_attr = (0o100000 | os.stat(name).st_mode & 0o777) << 16
+        with open(name, "rb") as f:
+            archive.writestr(entry, f.read(), zipfile.ZIP_DEFLATED, 9)
+PY
+    )
 }
 # A folder's files, mode 644 (programs 755) whatever the clone's checkout gave.
 normalize() {
