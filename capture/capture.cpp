@@ -241,6 +241,10 @@ int main(int argc, char** argv)
         Capture_PrintHelp(stdout);
         return 0;
     }
+    if (Opt.version) {
+        std::printf("quillory-capture %s\n", QUILLORY_VERSION);
+        return 0;
+    }
     Platform_Init();
     signal(SIGINT, OnInterrupt);   // Ctrl-C ends the run as Escape would, then cleans up
     signal(SIGTERM, OnInterrupt);

@@ -18,7 +18,7 @@ struct CaptureOptions {
     int quitAt = -1;   // song time of the simulated Escape; -1 for none
     std::vector<CaptureStill> stills;  // sorted by time
     std::string outDir, video, wav;
-    bool log = false, bench = false, help = false;
+    bool log = false, bench = false, help = false, version = false;
 };
 
 // Fills the options from the command line; on bad input returns 0 with a

@@ -66,6 +66,7 @@ void Capture_PrintHelp(FILE* out)
         "                      per scene, then 'bench all ...' for the whole run:\n"
         "                      wall-clock time of drawing a frame\n"
         "  --help              this text\n"
+        "  --version           print the version\n"
         "\n"
         "Exit code: the demo's (0, or 1 when start-up failed); 2 for bad input or an\n"
         "output that cannot be written, in which case no output file is left.\n",
@@ -85,6 +86,7 @@ int Capture_ParseOptions(int argc, char** argv, CaptureOptions* o, std::string* 
             inlineValue = true;
         }
         if (name == "--help" || name == "-h") { o->help = true; continue; }
+        if (name == "--version") { o->version = true; continue; }
         if (name == "--log") { o->log = true; continue; }
         if (name == "--bench") { o->bench = true; continue; }
 

@@ -2,6 +2,8 @@
 # scenes, toolkit and shell; gl32, the sound output and the setup dialog are
 # the page's own files, and every GL call goes through the GL 1.1 layer to
 # WebGL 2. The generators run on the build host (QUILLORY_HOST_TOOLS).
+# Every link records what it read, for the page's third-party notices.
+set_property(DIRECTORY PROPERTY RULE_LAUNCH_LINK "sh ${CMAKE_SOURCE_DIR}/cmake/link-trace.sh")
 add_subdirectory(assets)
 add_subdirectory(gl11)
 
@@ -22,8 +24,10 @@ target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
 # the browser and come back. The page is index.html in the output folder.
 target_link_options(quillory PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  -sDISABLE_EXCEPTION_CATCHING=0 -sENVIRONMENT=web -sMINIFY_HTML=0 --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
-set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+  -sDISABLE_EXCEPTION_CATCHING=0 -sENVIRONMENT=web -sMINIFY_HTML=0 --shell-file ${CMAKE_BINARY_DIR}/shell.html)
+# The page shows the version in its setup form.
+configure_file(web/shell.html shell.html @ONLY)
+set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/shell.html)
 set_target_properties(quillory PROPERTIES OUTPUT_NAME index SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${QUILLORY_WEB_OUT})
 

@@ -17,5 +17,8 @@ target_link_libraries(PkgConfig::OPENMPT INTERFACE ${OPENMPT_LIBRARY})
 set(ZLIB_USE_STATIC_LIBS ON)
 
 # One self-contained exe: the C and C++ runtimes and winpthreads linked in;
-# no symbols, the debug build stays on Linux.
-add_link_options(-static -s)
+# no symbols, the debug build stays on Linux; no link time in the PE header,
+# so the same sources give the same exe.
+add_link_options(-static -s -Wl,--no-insert-timestamp)
+# Every link records what it read, for the download's third-party notices.
+set_property(DIRECTORY PROPERTY RULE_LAUNCH_LINK "sh ${CMAKE_SOURCE_DIR}/cmake/link-trace.sh")

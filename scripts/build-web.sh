@@ -1,11 +1,14 @@
 #!/bin/sh
 # Builds the web page into build-web/: index.html with its .js and .wasm, the
-# module and pictures inside. Serve that folder from any static web server,
-# e.g. `python3 -m http.server -d build-web`. Needs the packages of
-# scripts/setup.sh (emscripten and the deb-src entries).
+# module and pictures inside, the licence and the notices of what the wasm has
+# compiled in. Serve that folder from any static web server, e.g.
+# `python3 -m http.server -d build-web`. Needs the packages of scripts/setup.sh
+# (emscripten and the deb-src entries).
 set -e
 cd "$(dirname "$0")/.."
 out=build-web
+# The page's files, all that a server needs (scripts/release.sh zips them).
+page="index.html index.js index.wasm snd_worklet.js snd_worklet.wasm LICENSE.txt THIRD-PARTY-NOTICES.txt"
 jobs=$(nproc)
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
@@ -19,6 +22,11 @@ cmake --fresh -S . -B "$out/cmake" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_B
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DQUILLORY_HOST_TOOLS="$PWD/$out/host" -DQUILLORY_WEB_OUT="$PWD/$out" >/dev/null
 cmake --build "$out/cmake" -j"$jobs"
-for f in index.html index.js index.wasm snd_worklet.js snd_worklet.wasm; do
+# What the page's WebAssembly has compiled in, and under which licences (the
+# setup form links to it).
+python3 scripts/notices.py "for the web" . $(find "$out/cmake" -name '*.linked' | sort) \
+    >"$out/THIRD-PARTY-NOTICES.txt"
+cp LICENSE "$out/LICENSE.txt"
+for f in $page; do
     echo "$out/$f: $(stat -c %s "$out/$f") bytes"
 done

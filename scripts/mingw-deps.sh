@@ -15,8 +15,9 @@ jobs=$(nproc)
 cmake_dep() {
     src=$1 prefix=$2
     shift 2
+    # The scratch folder's name stays out of the library.
     cmake -S "$src" -B "$src/_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="-ffile-prefix-map=$src=." "$@"
     cmake --build "$src/_build" -j"$jobs"
     cmake --install "$src/_build"
 }

@@ -36,7 +36,7 @@ libopenmpt_unity() {
                print "#include \"" $2 "\"" > ("unity" k ".cpp") }'
     sed -i '1i #include "unity_version.h"' unity0.cpp unity1.cpp
     printf '%s\n' unity0.cpp unity1.cpp | xargs -P2 -I{} "$@" -c {} -o {}.o -O2 -std=c++17 \
-        -fvisibility=hidden -DLIBOPENMPT_BUILD -I. -Isrc -Icommon -Ibuild/svn_version -w
+        -fvisibility=hidden -DLIBOPENMPT_BUILD -I. -Isrc -Icommon -Ibuild/svn_version -w -ffile-prefix-map="$PWD"=.
     mkdir -p "$prefix/lib/pkgconfig" "$prefix/include/libopenmpt"
     "$archiver" rcs "$prefix/lib/libopenmpt.a" unity0.cpp.o unity1.cpp.o
     sed -n 's/^nobase_include_HEADERS += \(libopenmpt\/.*\.hp*\)$/\1/p' Makefile.am |
@@ -52,12 +52,32 @@ versions() {
     apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -u | sort -rV
 }
 
+# The package's debian/copyright beside its build, with its name and version,
+# for the notices of the downloads it is linked into: SOURCE PREFIX PACKAGE VERSION.
+keep_copyright() {
+    cp "$1/debian/copyright" "$2/copyright"
+    echo "$3 $4" >"$2/source"
+}
+
+# Fetches the copyright file of a version built before the cache kept it.
+fetch_copyright() {
+    work=$(mktemp -d)
+    (cd "$work" && apt-get source -qq "$1=$2") >&2 2>/dev/null ||
+        { rm -rf "$work"; echo "cannot fetch the source package $1 $2 for its copyright file" >&2; exit 1; }
+    keep_copyright "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)" "$cache/$1-$2" "$1" "$2"
+    rm -rf "$work"
+}
+
 # Prints the cache directory of a package, building the newest version apt can fetch
 # when no known version is cached yet.
 dep() {
     pkg=$1
     for v in $(versions "$pkg"); do
-        [ -f "$cache/$pkg-$v/.done" ] && { echo "$cache/$pkg-$v"; return; }
+        if [ -f "$cache/$pkg-$v/.done" ]; then
+            [ -f "$cache/$pkg-$v/copyright" ] || fetch_copyright "$pkg" "$v"
+            echo "$cache/$pkg-$v"
+            return
+        fi
     done
     work=$(mktemp -d)
     for v in $(versions "$pkg"); do
@@ -67,6 +87,7 @@ dep() {
             src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
             echo "building $pkg $v for $target into $prefix" >&2
             ("build_$(echo "$pkg" | tr . _)" "$src" "$prefix") >&2
+            keep_copyright "$src" "$prefix" "$pkg" "$v"
             touch "$prefix/.done"
             rm -rf "$work"
             echo "$prefix"

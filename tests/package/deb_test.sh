@@ -5,26 +5,16 @@
 # icons and manual pages checked, and lintian run on it: no error, and no
 # warning that package/lintian-overrides does not list with its reason.
 # Exit code 77: a tool the test needs is not installed.
-# Usage: deb_test.sh CPACK BUILD_DIR BUILD_CAPTURE VERSION
+# Usage: deb_test.sh CPACK BUILD_DIR BUILD_CAPTURE VERSION SOURCE_DIR
 CPACK=$1
 BUILD=$2
 CAPTURE=$3
 VERSION=$4
+SOURCE=$5
 for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate lintian man; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup.sh installs it): skipped"; exit 77; }
 done
-PASSED=0
-FAILED=0
-check() {   # check WHAT GOT EXPECTED
-    if [ "$2" = "$3" ]; then
-        PASSED=$((PASSED + 1))
-    else
-        FAILED=$((FAILED + 1))
-        echo "FAIL $1: got '$2', expected '$3'"
-    fi
-}
-DIR=$(mktemp -d)
-trap 'rm -rf "$DIR"' EXIT
+. "$(dirname "$0")/check.sh"
 
 "$CPACK" -G DEB -B "$DIR/out" --config "$BUILD/CPackConfig.cmake" >"$DIR/cpack.log" 2>&1
 check "cpack exit code" "$?" 0
@@ -57,10 +47,38 @@ for f in usr/share/applications/quillory.desktop usr/share/man/man6/quillory.6.g
     check "$f" "$([ -s "$ROOT/$f" ] && echo present)" present
 done
 
-# The installed capture tool: --help, and a still equal to the build tree's.
+# The copyright file in Debian's machine-readable format, read by
+# python3-debian's parser when it is installed, else by its fields: one
+# paragraph for every file, under the licence text of the repository's LICENSE.
+copyright=$ROOT/usr/share/doc/quillory/copyright
+if python3 -c 'import debian.copyright' 2>/dev/null; then
+    parsed=$(python3 - "$copyright" "$DIR/licence.txt" <<'PY' 2>&1
+import sys
+from debian.copyright import Copyright
+c = Copyright(open(sys.argv[1], encoding="utf-8"), strict=True)
+print("Format:", c.header.format)
+for p in c.all_files_paragraphs():
+    print("Files:", " ".join(p.files), "|", p.copyright.strip(), "|", p.license.synopsis)
+    print(p.license.text, file=open(sys.argv[2], "w"))
+PY
+)
+else
+    echo "python3-debian is not installed: copyright read by its fields"
+    parsed=$(printf 'Format: %s\nFiles: %s | %s | %s\n' "$(sed -n 's/^Format: //p' "$copyright")" \
+        "$(sed -n 's/^Files: //p' "$copyright")" "$(sed -n 's/^Copyright: //p' "$copyright")" \
+        "$(sed -n 's/^License: //p' "$copyright")")
+    sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$DIR/licence.txt"
+fi
+check "copyright" "$parsed" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Files: * | 2026 the Quillory developers | Expat"
+licence_text() { sed -n '/^Permission/,$p' "$1" | tr -s ' \n' ' ' | sed 's/ $//'; }
+check "copyright licence is LICENSE's" "$(licence_text "$DIR/licence.txt")" "$(licence_text "$SOURCE/LICENSE")"
+
+# The installed capture tool: --help, --version, and a still equal to the build tree's.
 help=$("$ROOT/usr/bin/quillory-capture" --help)
 check "installed --help exit code" "$?" 0
 check "installed --help first line" "$(head -n1 <<<"$help")" "Usage: quillory-capture [options]"
+check "installed --version" "$("$ROOT/usr/bin/quillory-capture" --version)" "quillory-capture $VERSION"
 ARGS=(--size 160x120 --at 3000 --quit-at 3100)
 "$ROOT/usr/bin/quillory-capture" "${ARGS[@]}" --out "$DIR/installed" 2>"$DIR/installed.err"
 check "installed capture exit code" "$?" 0
@@ -96,5 +114,4 @@ lintian --allow-root --tag-display-limit 0 "$DEB" >"$DIR/lintian.log" 2>&1
 cat "$DIR/lintian.log"
 check "lintian errors and warnings" "$(grep -c '^[EW]: ' "$DIR/lintian.log")" 0
 
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" = 0 ]
+finish
