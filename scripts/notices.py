@@ -25,6 +25,8 @@ import textwrap
 # folders of its source they are built from.
 EMSCRIPTEN_SOURCES = {
     "crt1": ["system/lib/libc/"],
+    "crt1_reactor": ["system/lib/libc/"],
+    "libstandalonewasm": ["system/lib/standalone/"],
     "crtbegin": ["system/lib/compiler-rt/"],
     "libc": ["system/lib/libc/"],
     "libstubs": ["system/lib/libc/"],
