@@ -112,9 +112,7 @@ void OnFrame()
     Gl11Counts sent;
     if (GL32_TakeDrawCounts(&sent) && Timing) {
         Layered = true;
-        Gl11Counts& s = scene.sent;
-        s.draws += sent.draws, s.uploads += sent.uploads, s.uploadBytes += sent.uploadBytes;
-        s.states += sent.states, s.vertices += sent.vertices;
+        scene.sent.Add(sent);
     }
 
     if (Interrupted) FailRun("interrupted");
@@ -180,11 +178,7 @@ void PrintBench()
     }
     PrintTimes("all", frames, all);
     for (int n = 1; n <= MaxScenes && Layered; n++) {
-        const Gl11Counts& c = Scenes[n].sent;
-        double timed = (double)Scenes[n].frameMs.size();
-        if (timed == 0) continue;
-        std::printf("counts %d draws %.1f uploads %.1f bytes %.0f states %.1f vertices %.0f\n", n, c.draws / timed,
-                    c.uploads / timed, c.uploadBytes / timed, c.states / timed, c.vertices / timed);
+        if (!Scenes[n].frameMs.empty()) Scenes[n].sent.Print(n, (double)Scenes[n].frameMs.size());
     }
 }
 

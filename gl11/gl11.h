@@ -1,6 +1,7 @@
 // The layer's entry points: OpenGL 1.1 calls kept as fixed-function state and
 // drawn through OpenGL ES 3. GL/gl.h maps the gl names onto these.
 #pragma once
+#include <cstdio>
 
 // Made once a context is current, released before it goes; 0 when the
 // shaders could not be built.
@@ -85,5 +86,16 @@ void Gl11_EndFrame();
 // raster state, programs, texture bindings) and vertices sent.
 struct Gl11Counts {
     long long draws, uploads, uploadBytes, states, vertices;
+    void Add(const Gl11Counts& c)
+    {
+        draws += c.draws, uploads += c.uploads, uploadBytes += c.uploadBytes;
+        states += c.states, vertices += c.vertices;
+    }
+    // The benches' line for a scene: these counts a frame over `frames` frames.
+    void Print(int scene, double frames) const
+    {
+        std::printf("counts %d draws %.1f uploads %.1f bytes %.0f states %.1f vertices %.0f\n", scene,
+                    draws / frames, uploads / frames, uploadBytes / frames, states / frames, vertices / frames);
+    }
 };
 Gl11Counts Gl11_TakeCounts();

@@ -5,7 +5,6 @@
 // a timer on the page's thread renders the song at wall-clock pace and throws
 // the sound away.
 #include <emscripten.h>
-#include <algorithm>
 #include "music/snd_local.h"
 
 namespace {

@@ -63,9 +63,7 @@ void OnStillFrame()
         unsigned char pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         Still.times[DemoScene].push_back(emscripten_get_now() - Still.frameStart);
-        Gl11Counts& s = Still.sent[DemoScene];
-        s.draws += c.draws, s.uploads += c.uploads, s.uploadBytes += c.uploadBytes;
-        s.states += c.states, s.vertices += c.vertices;
+        Still.sent[DemoScene].Add(c);
     }
     int timeMs = Music_GetTime();
     for (; Still.next < Still.at.size() && Still.at[Still.next] <= timeMs; Still.next++) {
@@ -108,13 +106,8 @@ int RunStills()
         all.insert(all.end(), Still.times[n].begin(), Still.times[n].end());
     }
     if (Still.bench) PrintTimes("all", all);
-    for (int n = 1; n <= 12 && Still.bench; n++) {
-        const Gl11Counts& c = Still.sent[n];
-        double timed = (double)Still.times[n].size();
-        if (timed == 0) continue;
-        std::printf("counts %d draws %.1f uploads %.1f bytes %.0f states %.1f vertices %.0f\n", n, c.draws / timed,
-                    c.uploads / timed, c.uploadBytes / timed, c.states / timed, c.vertices / timed);
-    }
+    for (int n = 1; n <= 12 && Still.bench; n++)
+        if (!Still.times[n].empty()) Still.sent[n].Print(n, (double)Still.times[n].size());
     if (Still.at.empty()) return 0;
     if (Still.next < Still.at.size()) {
         GL32_MessageBox("The demo ended before the still's time.", "Quillory", GL32_ICON_ERROR);
