@@ -1,7 +1,8 @@
 #!/bin/bash
 # The listener's benchmark: the real path of the desktop build (the setup
 # dialog under Xvfb, Enter, the demo) and of the page (the form, Enter, the
-# demo, in headless Chromium), each played into a null sink of a private sound
+# demo, in headless Chromium, or in Firefox or WebKit under an Xvfb of their
+# own: tests/web/engines.mjs), each played into a null sink of a private sound
 # server and recorded from its monitor. For every server, load and build one
 # row: seconds of sound, dropouts (at least 2 ms of digital silence inside the
 # sound; the song has none), frames a second (median of each second) and the
@@ -10,7 +11,8 @@
 # Usage: bench/listen.sh [options]
 #   --servers "pulseaudio pipewire"   private servers to play through
 #   --loads "0 2 4"                   busy loops beside the demo
-#   --builds "desktop page"           desktop, page, desktop-before (--before); a
+#   --builds "desktop page"           desktop, page (Chromium), page-firefox,
+#                                     page-webkit, desktop-before (--before); a
 #                                     build+VAR=VALUE+... runs it with those variables
 #   --seconds N                       at most N s a run (default: the whole
 #                                     demo quiet, 120 s with two loops, 60 s with four)
@@ -116,8 +118,9 @@ run_desktop() {
     [ "$EXIT_CODE" = 0 ] || echo "listen.sh: $2 ended with $EXIT_CODE: $(cat "$out/$2.err")" >&2
 }
 
+# run_page NAME SECONDS ENGINE: the page in that browser engine.
 run_page() {
-    node "$here/listen/page.mjs" "$page" "$2" "$out/$1.frames" >"$out/$1.out" 2>&1 ||
+    node "$here/listen/page.mjs" "$3" "$page" "$2" "$out/$1.frames" >"$out/$1.out" 2>&1 ||
         echo "listen.sh: $1: $(tail -n 3 "$out/$1.out")" >&2
 }
 
@@ -141,7 +144,8 @@ for server in $servers; do
                 case ${settings[0]} in
                 desktop) run_desktop "$native" "$name" "$(run_seconds "$load")" ;;
                 desktop-before) run_desktop "$before" "$name" "$(run_seconds "$load")" ;;
-                page) run_page "$name" "$(run_seconds "$load")" ;;
+                page) run_page "$name" "$(run_seconds "$load")" chromium ;;
+                page-firefox | page-webkit) run_page "$name" "$(run_seconds "$load")" "${settings[0]#page-}" ;;
                 *) echo "listen.sh: unknown build $build" >&2 ;;
                 esac
             )

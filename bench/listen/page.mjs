@@ -1,18 +1,18 @@
 // The page's real path for the listening benchmark: the form, Enter, the demo
-// in headless Chromium with its sound on, until the demo ends or SECONDS pass,
-// then Escape. A frame counter injected before the page loads writes FRAMES_OUT:
-// a line for every animation frame in which the page drew, the wall clock (ms
-// since the epoch) and the song time then (Module._Web_SongTime, or - when the
-// page has none).
-// Usage: node page.mjs PAGE_DIR SECONDS FRAMES_OUT
-import { createRequire } from 'node:module';
+// with its sound on, in one browser engine (tests/web/engines.mjs: chromium,
+// firefox or webkit), until the demo ends or SECONDS pass, then Escape. The
+// engine plays into the sound server PULSE_SERVER names. A frame counter put
+// before the page's scripts writes FRAMES_OUT: a line for every animation frame
+// in which the page drew, the wall clock (ms since the epoch) and the song time
+// then (Module._Web_SongTime, or - when the page has none). Prints the time
+// from the click on Go! to the first frame.
+// Usage: node page.mjs ENGINE PAGE_DIR SECONDS FRAMES_OUT
 import fs from 'node:fs';
+import { Engines } from '../../tests/web/engines.mjs';
 import { serve } from '../../tests/web/serve.mjs';
 
-const { chromium } = createRequire(new URL('../../tests/web/package.json', import.meta.url))('playwright-core');
-const [pageDir, seconds, framesOut] = process.argv.slice(2);
-
-const server = await serve(pageDir);
+const [engineName, pageDir, seconds, framesOut] = process.argv.slice(2);
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // Counts the animation frames in which the canvas was drawn to.
 function counter() {
@@ -34,30 +34,33 @@ function counter() {
   requestAnimationFrame(tick);
 }
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  ignoreDefaultArgs: ['--mute-audio'],
-  args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-    '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+async function until(page, fn, ms) {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(500))
+    if (await page.evaluate(fn).catch(() => false)) return true;
+  return false;
+}
+
+const server = await serve(pageDir);
+const engine = await Engines[engineName]({ sound: process.env.PULSE_SERVER });
 let code = 1;
 try {
-  const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
-  const errors = [];
-  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.addInitScript(counter);
-  await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
-  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'go');
-  await page.keyboard.press('Enter');
-  const ended = () => page.waitForFunction(() => Quillory.finished !== undefined, null, { polling: 1000, timeout: +seconds * 1000 });
-  await ended().catch(() => page.keyboard.press('Escape').then(ended));
-  const finished = await page.evaluate(() => Quillory.finished);
-  fs.writeFileSync(framesOut, (await page.evaluate(() => window.listenFrames)).join('\n') + '\n');
+  const script = `${engine.preamble || ''}\n(${counter})();`;
+  const page = await engine.open(`http://127.0.0.1:${server.address().port}${server.page(script)}/index.html`);
+  await until(page, () => document.activeElement && document.activeElement.id === 'go', 30000);
+  await page.press('Enter');
+  if (!await until(page, () => Quillory.finished !== undefined, +seconds * 1000)) {
+    await page.press('Escape');
+    await until(page, () => Quillory.finished !== undefined, 30000);
+  }
+  const [finished, frames, firstFrame] = await page.evaluate(() =>
+    [Quillory.finished, window.listenFrames, Quillory.firstFrameAt - Quillory.goAt]);
+  fs.writeFileSync(framesOut, frames.join('\n') + '\n');
+  const { errors } = await page.log();
+  console.log(`${engineName}: Go! to the first frame ${firstFrame.toFixed(0)} ms`);
   console.log(`the page ended with ${finished}; console errors: ${errors.length ? errors.join(' | ') : 'none'}`);
   code = finished === 0 && !errors.length ? 0 : 1;
 } finally {
-  await browser.close();
+  await engine.close();
   server.close();
 }
 process.exit(code);

@@ -7,7 +7,8 @@
 // WebKit: WebKitGTK's MiniBrowser under Xvfb on Mesa, through WebKitWebDriver (W3C
 // WebDriver classic, spoken here with fetch).
 // Firefox and WebKit each get an X server and a PulseAudio with a null sink of
-// their own, started here and stopped with the browser.
+// their own, started here and stopped with the browser. Each engine takes
+// { sound: PULSE_SERVER } to play, unmuted, into that server instead.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -60,8 +61,9 @@ async function stopAll(list) {
 }
 
 // An X server on a display of its own, a window manager, and a PulseAudio
-// whose only output is a null sink; the environment that reaches them.
-async function desktop(children) {
+// whose only output is a null sink (or the server `sound`); the environment
+// that reaches them.
+async function desktop(children, sound) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillory-engine-'));
   const x = spawned(children, 'Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
@@ -70,14 +72,15 @@ async function desktop(children) {
     x.stdio[3].on('data', (d) => { text += d; if (text.includes('\n')) done(':' + text.trim()); });
     x.on('exit', () => fail(new Error('Xvfb did not start')));
   });
-  const env = { ...process.env, DISPLAY: display, XDG_RUNTIME_DIR: dir, HOME: dir, PULSE_SERVER: `unix:${dir}/sound` };
+  const env = { ...process.env, DISPLAY: display, XDG_RUNTIME_DIR: dir, HOME: dir, PULSE_SERVER: sound || `unix:${dir}/sound` };
   delete env.WAYLAND_DISPLAY;
+  children.cleanup = () => fs.rmSync(dir, { recursive: true, force: true });
   spawned(children, 'openbox', ['--sm-disable'], { env });
+  if (sound) return env;
   spawned(children, 'pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '-n', '--use-pid-file=no',
     '--load=module-null-sink sink_name=quillory', `--load=module-native-protocol-unix auth-anonymous=1 socket=${dir}/sound`],
   { env });
   await until('PulseAudio', () => fs.existsSync(`${dir}/sound`));
-  children.cleanup = () => fs.rmSync(dir, { recursive: true, force: true });
   return env;
 }
 
@@ -97,10 +100,11 @@ async function eventPage(page, url) {
   };
 }
 
-async function chromium() {
+async function chromium({ sound } = {}) {
   const { chromium } = await import('playwright-core');
   const browser = await chromium.launch({
     executablePath: Executables.chromium,
+    ...(sound && { ignoreDefaultArgs: ['--mute-audio'], env: { ...process.env, PULSE_SERVER: sound } }),
     args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
       '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--autoplay-policy=no-user-gesture-required'],
@@ -112,10 +116,10 @@ async function chromium() {
   };
 }
 
-async function firefox() {
+async function firefox({ sound } = {}) {
   const puppeteer = (await import('puppeteer-core')).default;
   const children = [];
-  const env = await desktop(children);
+  const env = await desktop(children, sound);
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: Executables.firefox,
@@ -123,6 +127,7 @@ async function firefox() {
     env,
     defaultViewport: { width: 1024, height: 768 },
     protocolTimeout: 60000,   // a page that stops answering fails in a minute
+    dumpio: Boolean(process.env.QUILLORY_BROWSER_LOG),   // Firefox's own output, to find why it failed
   });
   return {
     renderer: 'Mesa llvmpipe (Xvfb)',
@@ -137,9 +142,9 @@ async function firefox() {
 
 // W3C WebDriver classic over HTTP.
 const Keys = { Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C' };
-async function webkit() {
+async function webkit({ sound } = {}) {
   const children = [];
-  const env = await desktop(children);
+  const env = await desktop(children, sound);
   const port = await freePort();
   spawned(children, Executables.webkit, [`--port=${port}`], { env });
   const call = async (method, route, body) => {

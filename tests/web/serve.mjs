@@ -1,5 +1,7 @@
 // A plain static server for the page folder, on loopback only: no special
-// headers, as any web server would serve the page.
+// headers, as any web server would serve the page. /p/N/ is the folder with
+// script N (from server.page(script)) put first in index.html's head: what a
+// test or benchmark must run before the page's own scripts.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -7,14 +9,18 @@ import path from 'node:path';
 export function serve(folder) {
   const dir = path.resolve(folder);
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const scripts = [];
   const server = http.createServer((req, res) => {
-    const file = path.join(dir, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+    const [, n, rest] = /^(?:\/p\/(\d+))?(\/.*)$/.exec(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, path.normalize(decodeURIComponent(rest)));
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
       return res.end();
     }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    if (n === undefined || path.basename(file) !== 'index.html') return fs.createReadStream(file).pipe(res);
+    res.end(fs.readFileSync(file, 'utf8').replace('<head>', `<head>\n<script>${scripts[n]}</script>`));
   });
+  server.page = (script) => `/p/${scripts.push(script) - 1}`;
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }

@@ -8,10 +8,10 @@
 // "N passed, N failed".
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { Engines } from './engines.mjs';
+import { serve } from './serve.mjs';
 
 const [engineName, what, pageDir, ...rest] = process.argv.slice(2);
 let passed = 0, failed = 0;
@@ -20,34 +20,12 @@ function check(ok, text) {
   ok ? passed++ : failed++;
 }
 
-// A static server for the page folder, on loopback only. /p/N/ is the folder
-// with script N put first in index.html's head: what a test must run before
-// the page's own scripts.
-function serve(folder) {
-  const dir = path.resolve(folder);
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const scripts = [];
-  const server = http.createServer((req, res) => {
-    const [, n, rest] = /^\/p\/(\d+)(\/.*)$/.exec(new URL(req.url, 'http://x').pathname) || [];
-    const file = rest && path.join(dir, path.normalize(decodeURIComponent(rest)));
-    if (!file || !file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    if (path.basename(file) !== 'index.html') return fs.createReadStream(file).pipe(res);
-    res.end(fs.readFileSync(file, 'utf8').replace('<head>', `<head>\n<script>${scripts[n]}</script>`));
-  });
-  server.page = (before) => scripts.push(before) - 1;
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
-}
-
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // The page at `query` (index.html?...), `before` run ahead of its scripts.
 async function open(query, before) {
   const script = (engine.preamble || '') + (before ? `\n(${before})();` : '');
-  return engine.open(`${base}/p/${server.page(script)}/${query}`);
+  return engine.open(`${base}${server.page(script)}/${query}`);
 }
 
 // Polls fn(arg) in the page until it is true; an exception counts as false.
@@ -234,6 +212,11 @@ async function dialog() {
   await page.click('#fullscreen');
   await page.click('#go');
   await waitFor(page, () => Module._Web_SongTime && Module._Web_SongTime() > 0, 10000);
+  // The picture is refitted at the next frame after the screen changes.
+  await waitFor(page, () => {
+    const c = document.getElementById('canvas'), scale = Math.min(innerWidth / 640, innerHeight / 480);
+    return document.fullscreenElement && c.clientWidth === Math.floor(640 * scale) && c.clientHeight === Math.floor(480 * scale);
+  }, 2000).catch(() => {});
   const [full, w, h, screenW, screenH] = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     return [document.fullscreenElement && document.fullscreenElement.id, c.clientWidth, c.clientHeight, innerWidth, innerHeight];
