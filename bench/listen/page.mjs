@@ -5,7 +5,10 @@
 // before the page's scripts writes FRAMES_OUT: a line for every animation frame
 // in which the page drew, the wall clock (ms since the epoch) and the song time
 // then (Module._Web_SongTime, or - when the page has none). Prints the time
-// from the click on Go! to the first frame.
+// from the click on Go! to the first frame and how long after being asked
+// each jump in the song was heard. QUILLORY_LATENCY_HINT, where set, is the
+// audio context's latencyHint ('interactive', 'balanced', 'playback' or
+// seconds) in place of the page's default.
 // Usage: node page.mjs ENGINE PAGE_DIR SECONDS FRAMES_OUT
 import fs from 'node:fs';
 import { Engines } from '../../tests/web/engines.mjs';
@@ -13,6 +16,12 @@ import { serve } from '../../tests/web/serve.mjs';
 
 const [engineName, pageDir, seconds, framesOut] = process.argv.slice(2);
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The audio context made with another latency hint.
+function latency(hint) {
+  const Real = AudioContext;
+  window.AudioContext = function (options) { return new Real({ ...options, latencyHint: hint }); };
+}
 
 // Counts the animation frames in which the canvas was drawn to.
 function counter() {
@@ -44,7 +53,9 @@ const server = await serve(pageDir);
 const engine = await Engines[engineName]({ sound: process.env.PULSE_SERVER });
 let code = 1;
 try {
-  const script = `${engine.preamble || ''}\n(${counter})();`;
+  const hint = process.env.QUILLORY_LATENCY_HINT;
+  const script = `${engine.preamble || ''}\n(${counter})();` +
+    (hint ? `\n(${latency})(${JSON.stringify(isNaN(hint) ? hint : +hint)});` : '');
   const page = await engine.open(`http://127.0.0.1:${server.address().port}${server.page(script)}/index.html`);
   await until(page, () => document.activeElement && document.activeElement.id === 'go', 30000);
   await page.press('Enter');
@@ -52,11 +63,12 @@ try {
     await page.press('Escape');
     await until(page, () => Quillory.finished !== undefined, 30000);
   }
-  const [finished, frames, firstFrame] = await page.evaluate(() =>
-    [Quillory.finished, window.listenFrames, Quillory.firstFrameAt - Quillory.goAt]);
+  const [finished, frames, firstFrame, jumps] = await page.evaluate(() =>
+    [Quillory.finished, window.listenFrames, Quillory.firstFrameAt - Quillory.goAt, Quillory.jumps]);
   fs.writeFileSync(framesOut, frames.join('\n') + '\n');
   const { errors } = await page.log();
   console.log(`${engineName}: Go! to the first frame ${firstFrame.toFixed(0)} ms`);
+  console.log(`jumps heard after (ms): ${jumps.map((ms) => ms.toFixed(1)).join(' ') || 'none'}`);
   console.log(`the page ended with ${finished}; console errors: ${errors.length ? errors.join(' | ') : 'none'}`);
   code = finished === 0 && !errors.length ? 0 : 1;
 } finally {

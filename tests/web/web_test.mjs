@@ -3,7 +3,7 @@
 //   node web_test.mjs ENGINE demo PAGE_DIR NATIVE_CAPTURE
 //   node web_test.mjs ENGINE dialog PAGE_DIR
 //   node web_test.mjs ENGINE failures PAGE_DIR
-//   node web_test.mjs ENGINE bench PAGE_DIR NATIVE_CAPTURE   (a benchmark, not a test)
+//   node web_test.mjs ENGINE bench PAGE_DIR NATIVE_CAPTURE [FPS]   (a benchmark, not a test)
 // ENGINE is chromium, firefox or webkit. Prints a line a check and ends with
 // "N passed, N failed".
 import { execFileSync } from 'node:child_process';
@@ -276,11 +276,11 @@ async function failures() {
 // Per-scene frame medians in the browser beside the native capture tool's,
 // the page's weight, the time from Go! to the first frame and the frames a
 // second after it.
-async function bench([capture]) {
+async function bench([capture, fps = '60']) {
   const medians = (text) => Object.fromEntries([...text.matchAll(/^bench (\S+) (\d+) \S+ (\S+)/gm)].map((m) => [m[1], m[3]]));
-  const native = medians(execFileSync(capture, ['--size', '640x480', '--fps', '60', '--bench'],
+  const native = medians(execFileSync(capture, ['--size', '640x480', '--fps', fps, '--bench'],
     { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' } }).toString());
-  let page = await open('index.html?size=640x480&fps=60&bench');
+  let page = await open(`index.html?size=640x480&fps=${fps}&bench`);
   check(await finished(page, 1800000) === 0, 'the bench run ends with 0');
   const web = medians((await page.log()).lines.join('\n'));
   console.log(`| scene | ${engineName} (${engine.renderer}) median ms | native (llvmpipe) median ms |\n|---|---|---|`);
