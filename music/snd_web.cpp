@@ -55,7 +55,7 @@ EM_ASYNC_JS(int, Web_AudioOpen, (int rate), {
         // Firefox's main thread can hang for good on its first read of the
         // output latency once the song plays: read it here, before the song.
         await Promise.race([context.resume(), new Promise((done) => setTimeout(done, 2000))]);
-        Quillory.outputLatency = context.outputLatency;
+        void context.outputLatency;
         return 1;
     } catch (error) {
         console.log('sound: ' + error);

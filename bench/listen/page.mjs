@@ -64,7 +64,7 @@ try {
     await until(page, () => Quillory.finished !== undefined, 30000);
   }
   const [finished, frames, firstFrame, jumps] = await page.evaluate(() =>
-    [Quillory.finished, window.listenFrames, Quillory.firstFrameAt - Quillory.goAt, Quillory.jumps]);
+    [Quillory.finished, window.listenFrames, Quillory.firstFrameAt - Quillory.goAt, Quillory.jumps || []]);
   fs.writeFileSync(framesOut, frames.join('\n') + '\n');
   const { errors } = await page.log();
   console.log(`${engineName}: Go! to the first frame ${firstFrame.toFixed(0)} ms`);
