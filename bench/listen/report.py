@@ -6,6 +6,7 @@ Prints a table row: label, seconds of sound, dropouts (count, ms in all,
 longest), frames a second (median of each whole second), and the song clock
 minus the output's position (median, 5th and 95th percentile, ms)."""
 import bisect
+import os
 import re
 import sys
 
@@ -62,7 +63,8 @@ def heard_ms(t):
 
 
 frames = []
-for line in open(frames_path):
+# A build without the frame log leaves none: its row has no frames or clock.
+for line in open(frames_path) if os.path.exists(frames_path) else []:
     parts = line.split()
     if len(parts) == 2:
         frames.append((float(parts[0]), None if parts[1] == '-' else int(parts[1])))
