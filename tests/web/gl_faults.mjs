@@ -91,11 +91,12 @@ async function restore() {
 }
 
 // Counts the frames that end, and on asking reads the finished frame back
-// (before it is handed to the browser): its pixels that are not black.
+// (before it is handed to the browser): its pixels unlike its commonest
+// colour. A frame of nothing but the clear colour has none.
 function probe() {
   addEventListener('DOMContentLoaded', () => {
     const next = Quillory.nextFrame;
-    Quillory.probe = { frames: 0, read: false, lit: -1 };
+    Quillory.probe = { frames: 0, read: false, drawn: -1 };
     Quillory.nextFrame = function () {
       const p = Quillory.probe;
       p.frames++;
@@ -103,8 +104,9 @@ function probe() {
         const canvas = document.getElementById('canvas'), gl = canvas.getContext('webgl2');
         const pixels = new Uint8Array(canvas.width * canvas.height * 4);
         gl.readPixels(0, 0, canvas.width, canvas.height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-        p.lit = 0;
-        for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 24) p.lit++;
+        const words = new Uint32Array(pixels.buffer), counts = new Map();
+        for (const w of words) counts.set(w, (counts.get(w) || 0) + 1);
+        p.drawn = words.length - Math.max(...counts.values());
         p.read = false;
       }
       return next.call(this);
@@ -118,17 +120,17 @@ async function startDemo(page) {
   await waitFor(page, () => Module._Web_SongTime && Module._Web_SongTime() > 0, 30000);
 }
 
-const litNow = async (page) => {
+const drawnNow = async (page) => {
   await page.evaluate(() => { Quillory.probe.read = true; });
   await waitFor(page, () => !Quillory.probe.read, 5000);
-  return page.evaluate(() => Quillory.probe.lit);
+  return page.evaluate(() => Quillory.probe.drawn);
 };
 
 async function live() {
   const page = await open('index.html', probe);
   await startDemo(page);
   await waitFor(page, () => Module._Web_SongTime() >= 10000, 30000);
-  const before = await litNow(page);
+  const before = await drawnNow(page);
   const at = await page.evaluate(() => [Module._Web_SongTime(), performance.now(), Quillory.probe.frames]);
   await page.evaluate(lose);
   await sleep(3000);
@@ -139,10 +141,10 @@ async function live() {
   check(Math.abs(rate - 1) < 0.05, `live: the song time runs on while the context is away (ratio ${rate.toFixed(3)})`);
   check(frames >= 60, `live: frames keep coming while it is away (${frames} in 3 s)`);
   await sleep(500);
-  const after = await litNow(page);
+  const after = await drawnNow(page);
   const pixels = await page.evaluate(() => document.getElementById('canvas').width * document.getElementById('canvas').height);
   check(before > 0.01 * pixels && after > 0.01 * pixels,
-    `live: a picture before the loss and after the restore (${before} and ${after} of ${pixels} pixels lit)`);
+    `live: a picture before the loss and after the restore (${before} and ${after} of ${pixels} pixels drawn)`);
   check(await page.evaluate(() => document.querySelectorAll('#boxes .box').length) === 0, 'live: no box is shown');
   await page.press('Escape');
   await waitFor(page, () => Quillory.finished !== undefined, 30000);
