@@ -131,14 +131,17 @@ async function live() {
   await startDemo(page);
   await waitFor(page, () => Module._Web_SongTime() >= 10000, 30000);
   const before = await drawnNow(page);
-  const at = await page.evaluate(() => [Module._Web_SongTime(), performance.now(), Quillory.probe.frames]);
+  const clock = () => [Module._Web_SongTime(), Quillory.audio.currentTime * 1000, Quillory.probe.frames];
+  const at = await page.evaluate(clock);
   await page.evaluate(lose);
   await sleep(3000);
-  const back = await page.evaluate(() => [Module._Web_SongTime(), performance.now(), Quillory.probe.frames]);
+  const back = await page.evaluate(clock);
   await page.evaluate(() => Quillory.ext.restoreContext());
   await waitFor(page, () => Quillory.lost === null, 5000).catch(() => {});
   const rate = (back[0] - at[0]) / (back[1] - at[1]), frames = back[2] - at[2];
-  check(Math.abs(rate - 1) < 0.05, `live: the song time runs on while the context is away (ratio ${rate.toFixed(3)})`);
+  // The song follows what is heard: its time is held to the audio context's.
+  check(back[0] - at[0] > 1000 && Math.abs(rate - 1) < 0.05,
+    `live: the song time runs on while the context is away (${back[0] - at[0]} ms, ratio to the audio context's ${rate.toFixed(3)})`);
   check(frames >= 60, `live: frames keep coming while it is away (${frames} in 3 s)`);
   await sleep(500);
   const after = await drawnNow(page);
