@@ -6,6 +6,8 @@
 // clear, a copy, a read, the end of the frame): then the streams are
 // uploaded once and the batches drawn in order. A software renderer pays
 // for every call, every vertex and every byte.
+// While the context is lost nothing goes to it: the state is kept and the
+// drawing dropped, and Gl11_ContextRestored makes the objects again.
 #include <GLES3/gl3.h>
 #include <cstddef>
 #include <cstring>
@@ -152,7 +154,7 @@ void Toggle(GLenum cap, bool on, bool& real)
 void BindReal(unsigned texture)
 {
     if (RealValid && Real.texture == texture) return;
-    glBindTexture(GL_TEXTURE_2D, Real.texture = texture);
+    glBindTexture(GL_TEXTURE_2D, Gl11_RealTexture(Real.texture = texture));
     Sent.states++;
 }
 
@@ -213,30 +215,21 @@ void Add(GLenum kind, const GLuint* v, int count)
     Batches.back().count += count;
 }
 
-// Draws what waits, then binds the texture the fixed-function state names,
-// for the texture calls that follow.
-void FlushForTexture()
+void DropBatches()
 {
-    Gl11_Flush();
-    BindReal(Gl11.texture);
-}
-
-}  // namespace
-
-int Gl11_Init()
-{
-    Gl11_ResetState();
-    Gl11_FreeLists();
-    RealValid = false;
     Stream.clear();
     Indices.clear();
     Batches.clear();
     RasterStale = true;
+    RealValid = false;
+}
+
+// The programs, buffers and fixed settings the layer draws with, in the
+// context that is current; 0 when the shaders could not be built.
+int MakeObjects()
+{
     for (int mode = 0; mode < Modes; mode++)
-        if (!(Programs[mode] = Link(mode))) {
-            Gl11_Kill();
-            return 0;
-        }
+        if (!(Programs[mode] = Link(mode))) return 0;
     glUseProgram(Programs[0]);
     glGenVertexArrays(1, &Array);
     glBindVertexArray(Array);
@@ -250,6 +243,38 @@ int Gl11_Init()
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Gl11Vertex, tex));
     for (GLuint i = 0; i < 3; i++) glEnableVertexAttribArray(i);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    return 1;
+}
+
+// Deletes them from the context, or, with the context gone, forgets them.
+void FreeObjects(bool inContext)
+{
+    if (inContext) {
+        if (Buffer) glDeleteBuffers(1, &Buffer);
+        if (IndexBuffer) glDeleteBuffers(1, &IndexBuffer);
+        if (Array) glDeleteVertexArrays(1, &Array);
+        for (GLuint program : Programs)
+            if (program) glDeleteProgram(program);
+    }
+    for (GLuint& program : Programs) program = 0;
+    Buffer = IndexBuffer = Array = 0;
+}
+
+}  // namespace
+
+bool Gl11Lost;
+
+int Gl11_Init()
+{
+    Gl11Lost = false;
+    Gl11_ResetState();
+    Gl11_FreeLists();
+    Gl11_FreeTextures(false);
+    DropBatches();
+    if (!MakeObjects()) {
+        Gl11_Kill();
+        return 0;
+    }
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
     for (int k = 0; k < 4; k++) Gl11.viewport[k] = view[k];
@@ -258,20 +283,51 @@ int Gl11_Init()
 
 void Gl11_Kill()
 {
-    Stream.clear();
-    Indices.clear();
-    Batches.clear();
+    DropBatches();
     Gl11_FreeLists();
-    if (Buffer) glDeleteBuffers(1, &Buffer);
-    if (IndexBuffer) glDeleteBuffers(1, &IndexBuffer);
-    if (Array) glDeleteVertexArrays(1, &Array);
-    for (GLuint& program : Programs) {
-        if (program) glDeleteProgram(program);
-        program = 0;
-    }
-    Buffer = IndexBuffer = Array = 0;
-    RealValid = false;
+    Gl11_FreeTextures(!Gl11Lost);
+    FreeObjects(!Gl11Lost);
+    Gl11Lost = false;
 }
+
+void Gl11_ContextLost()
+{
+    if (Gl11Lost) return;
+    Gl11Lost = true;
+    DropBatches();
+    FreeObjects(false);
+    Gl11_DropTextureNames();
+}
+
+// The state the layer mirrors reaches the context with the next batch
+// (RealValid is false); display lists live in the layer's memory.
+int Gl11_ContextRestored()
+{
+    if (!Gl11Lost) return 1;
+    Gl11Lost = false;
+    if (!MakeObjects()) {
+        FreeObjects(false);   // lost again while being made: wait for the next restore
+        Gl11Lost = true;
+        return 0;
+    }
+    Gl11_RemakeTextures();
+    DropBatches();
+    return 1;
+}
+
+void Gl11_BindForUpload()
+{
+    Gl11_DrawBatches();
+    BindReal(Gl11.texture);
+}
+
+void Gl11_TextureDeleted(unsigned texture)
+{
+    if (texture == Gl11.texture) Gl11.texture = 0, RasterStale = true;
+    if (texture == Real.texture) Real.texture = 0;   // deleting unbinds it
+}
+
+Gl11Counts& Gl11_Sent() { return Sent; }
 
 unsigned Gl11_Store(const Gl11Vertex* v, int count)
 {
@@ -294,9 +350,9 @@ void Gl11_Line(unsigned a, unsigned b)
 
 void Gl11_RasterChanged() { RasterStale = true; }
 
-void Gl11_Flush()
+void Gl11_DrawBatches()
 {
-    if (!Batches.empty() && Buffer) {
+    if (!Batches.empty() && !Gl11Lost) {
         GLsizeiptr bytes = (GLsizeiptr)(Stream.size() * sizeof(Gl11Vertex));
         GLsizeiptr indexBytes = (GLsizeiptr)(Indices.size() * sizeof(GLuint));
         glBufferData(GL_ARRAY_BUFFER, bytes, Stream.data(), GL_STREAM_DRAW);
@@ -318,7 +374,8 @@ void Gl11_Flush()
 void Gl11_Clear(unsigned mask)
 {
     if (Gl11_Compiling()) return Gl11_Record(Gl11_CommandU(OP_CLEAR, mask));
-    Gl11_Flush();
+    Gl11_DrawBatches();
+    if (Gl11Lost) return;
     Apply(Current());
     const float* c = Gl11.clearColor;
     glClearColor(c[0], c[1], c[2], 1);
@@ -328,51 +385,12 @@ void Gl11_Clear(unsigned mask)
     Sent.states += 3, Sent.draws++;
 }
 
-void Gl11_GenTextures(int n, unsigned* textures) { glGenTextures(n, textures); }
-
-void Gl11_DeleteTextures(int n, const unsigned* textures)
-{
-    Gl11_Flush();
-    for (int i = 0; i < n; i++) {
-        if (textures[i] == Gl11.texture) Gl11.texture = 0, RasterStale = true;
-        if (textures[i] == Real.texture) Real.texture = 0;   // deleting unbinds it
-    }
-    glDeleteTextures(n, textures);
-}
-
 void Gl11_BindTexture(unsigned target, unsigned texture)
 {
     if (Gl11_Compiling()) return Gl11_Record(Gl11_CommandU(OP_BIND_TEXTURE, target, texture));
     if (texture == Gl11.texture) return;
     Gl11.texture = texture;
     RasterStale = true;
-}
-
-void Gl11_TexParameteri(unsigned target, unsigned pname, int param)
-{
-    FlushForTexture();
-    glTexParameteri(target, pname, param);
-    Sent.states++;
-}
-
-// GL 1.1's component counts name no format in ES: four components are RGBA8.
-void Gl11_TexImage2D(unsigned target, int level, int internalFormat, int width, int height, int border,
-                     unsigned format, unsigned type, const void* pixels)
-{
-    FlushForTexture();
-    GLint sized = internalFormat == 4 || internalFormat == GL_RGBA ? GL_RGBA8 : internalFormat == 3 ? GL_RGB8
-                                                                                                      : internalFormat;
-    glTexImage2D(target, level, sized, width, height, border, format, type, pixels);
-    Sent.uploads++;
-    if (pixels) Sent.uploadBytes += (long long)width * height * (format == GL_RGB ? 3 : 4);
-}
-
-void Gl11_CopyTexSubImage2D(unsigned target, int level, int xoffset, int yoffset, int x, int y, int width,
-                            int height)
-{
-    FlushForTexture();
-    glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
-    Sent.draws++;
 }
 
 void Gl11_GetIntegerv(unsigned pname, int* params)
@@ -391,18 +409,21 @@ void Gl11_GetIntegerv(unsigned pname, int* params)
         *params = Gl11_MatrixDepth(L_PROJECTION);
         return;
     default:
-        glGetIntegerv(pname, params);
+        if (!Gl11Lost) glGetIntegerv(pname, params);
     }
 }
 
-void Gl11_PixelStorei(unsigned pname, int param) { glPixelStorei(pname, param); }
-void Gl11_ReadBuffer(unsigned mode) { glReadBuffer(mode); }
+void Gl11_ReadBuffer(unsigned mode)
+{
+    if (!Gl11Lost) glReadBuffer(mode);
+}
 
 // BGRA as packed 8888_REV words is B, G, R, A bytes in memory: read as RGBA
 // bytes, then swap red and blue.
 void Gl11_ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels)
 {
-    Gl11_Flush();
+    Gl11_DrawBatches();
+    if (Gl11Lost) return;   // a lost context has no pixels: the buffer is left as it is
     const unsigned Bgra = 0x80E1, Rev8888 = 0x8367;
     bool swap = format == Bgra && (type == Rev8888 || type == GL_UNSIGNED_BYTE);
     if (!swap) return glReadPixels(x, y, width, height, format, type, pixels);
@@ -420,12 +441,12 @@ void Gl11_ReadPixels(int x, int y, int width, int height, unsigned format, unsig
     }
 }
 
-void Gl11_EndFrame() { Gl11_Flush(); }
+void Gl11_Flush() { Gl11_DrawBatches(); }
 
 void Gl11_Finish()
 {
-    Gl11_Flush();
-    glFinish();
+    Gl11_DrawBatches();
+    if (!Gl11Lost) glFinish();
 }
 
 Gl11Counts Gl11_TakeCounts()

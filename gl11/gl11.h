@@ -7,6 +7,13 @@
 // shaders could not be built.
 int Gl11_Init();
 void Gl11_Kill();
+// The context was taken away: from now on nothing is sent to it, and
+// drawing is dropped. Everything else goes on as before.
+void Gl11_ContextLost();
+// The context is back, current and empty: the layer makes again what it had
+// in it (programs, buffers, every texture from the pixels it was given, the
+// state it mirrors). 0 when that failed; the layer then stays lost.
+int Gl11_ContextRestored();
 
 void Gl11_Begin(unsigned mode);
 void Gl11_End();
@@ -76,9 +83,9 @@ void Gl11_PixelStorei(unsigned pname, int param);
 void Gl11_ReadBuffer(unsigned mode);
 void Gl11_ReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
 void Gl11_Finish();
-// The end of a frame: draws what waits and returns, without waiting for the
-// driver to finish drawing it.
-void Gl11_EndFrame();
+// glFlush: draws what waits and returns, without waiting for the driver to
+// finish drawing it. A page ends its frames with it.
+void Gl11_Flush();
 
 // What the layer has sent to OpenGL ES since the last call, for the
 // benchmarks: draw calls (glDrawArrays, glClear, glCopyTexSubImage2D), data

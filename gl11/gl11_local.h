@@ -81,7 +81,23 @@ void Gl11_Line(unsigned a, unsigned b);
 // The next primitive looks at the raster state again: called by whatever may change it.
 void Gl11_RasterChanged();
 // Draws every batch waiting, in order.
-void Gl11_Flush();
+void Gl11_DrawBatches();
+// True from Gl11_ContextLost until the objects are made again: nothing
+// is sent to the context.
+extern bool Gl11Lost;
+// Draws what waits, then binds the texture the state names, for a texture
+// call that follows.
+void Gl11_BindForUpload();
+// A texture was deleted: it is bound no more.
+void Gl11_TextureDeleted(unsigned texture);
+// What the layer has sent since the counts were last taken.
+Gl11Counts& Gl11_Sent();
+
+// textures.cpp
+unsigned Gl11_RealTexture(unsigned name);
+void Gl11_RemakeTextures();
+void Gl11_FreeTextures(bool inContext);
+void Gl11_DropTextureNames();
 
 // Commands a display list holds, with their arguments.
 enum Gl11Op : uint8_t {

@@ -2,7 +2,8 @@
 #include "gl32/context.h"
 #include "gl32/gl32.h"
 
-void GL32_ContextAttributes() {}
+const int GL32ContextEs = 0;
+
 int GL32_ContextReady() { return 1; }
 void GL32_ContextRelease() {}
 int GL32_TakeDrawCounts(Gl11Counts*) { return 0; }

@@ -1,5 +1,6 @@
 // GL32: the one window, its OpenGL context and the frame-loop services.
-// The platform behind it (SDL2) is private to gl32/.
+// The platform behind it (SDL2 on the desktop, the canvas in a web page) is
+// private to gl32/.
 #pragma once
 
 typedef void (*GL32_ReshapeFunc)(int width, int height);
@@ -11,7 +12,7 @@ struct GL32State {
     void* hWnd;             // the window
     int fullscreen;         // 1 while the display mode is switched
     GL32_ReshapeFunc reshape;
-    int classRegistered;    // 1 while the video subsystem is up
+    int classRegistered;    // 1 while the platform's window system is taken up
 };
 extern GL32State GL32;
 
@@ -48,5 +49,6 @@ int GL32_TakeDrawCounts(Gl11Counts* counts);
 // Asks GL32_Init for an 8-bit alpha channel as well. The capture tool does:
 // Mesa then keeps the colour buffer as BGRA, which reads back as a plain copy
 // (without alpha every pixel is converted). The demo's window stays RGB: an
-// alpha visual can let the desktop show through under a compositor.
+// alpha visual can let the desktop show through under a compositor. A page's
+// canvas always has one (gl32/context.h).
 void GL32_RequestAlpha();

@@ -88,6 +88,7 @@ typedef void GLvoid;
 #define GL_READ_BUFFER 0x0C02
 #define GL_PACK_ROW_LENGTH 0x0D02
 #define GL_PACK_ALIGNMENT 0x0D05
+#define GL_UNPACK_ALIGNMENT 0x0CF5
 
 #define GL_POINT 0x1B00
 #define GL_LINE 0x1B01
@@ -183,3 +184,4 @@ typedef void GLvoid;
 #define glReadBuffer Gl11_ReadBuffer
 #define glReadPixels Gl11_ReadPixels
 #define glFinish Gl11_Finish
+#define glFlush Gl11_Flush

@@ -1,9 +1,11 @@
 // Rules of the GL 1.1 layer that the scenes lean on, checked by drawing
 // through it on Mesa's OpenGL ES 3 and reading back, or by its own state.
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 #include "gl11/gl11_local.h"
 #include "gl32/gl32.h"
 
@@ -219,6 +221,151 @@ TEST_F(Layer, OutlineCullingJudgesThePartInFrontOfTheNearPlane)
         glVertex3fv(c.r);
         glEnd();
         EXPECT_EQ(LitPixels() > 0, c.drawn);
+    }
+}
+
+// A context taken away and given back empty, as a browser does with WebGL:
+// the layer is told it is lost, the old context goes, a fresh one is made
+// current, and the layer makes again what it had. What was set up before the
+// loss, and what was set up while it lasted, must draw as it would have.
+class Restore : public Layer {
+protected:
+    static std::vector<unsigned> Picture()
+    {
+        std::vector<unsigned> p;
+        for (int y = 0; y < Height; y += 4)
+            for (int x = 0; x < Width; x += 4) p.push_back(Pixel(x, y));
+        return p;
+    }
+    static void Lose()
+    {
+        Gl11_ContextLost();
+        SDL_Window* window = (SDL_Window*)GL32.hWnd;
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext((SDL_GLContext)GL32.hRC);
+        GL32.hRC = nullptr;
+    }
+    static void Regain()
+    {
+        SDL_Window* window = (SDL_Window*)GL32.hWnd;
+        GL32.hRC = SDL_GL_CreateContext(window);   // the attributes GL32_Init set still hold
+        ASSERT_TRUE(GL32.hRC) << SDL_GetError();
+        ASSERT_EQ(SDL_GL_MakeCurrent(window, (SDL_GLContext)GL32.hRC), 0);
+        ASSERT_EQ(Gl11_ContextRestored(), 1);
+    }
+};
+
+// A 2x2 texture with four colours, from rows padded to 8 bytes: what the
+// layer keeps must be the pixels, not the padding.
+GLuint Checker()
+{
+    const unsigned char rows[2][8] = {{255, 0, 0, 0, 255, 0, 7, 7}, {0, 0, 255, 255, 255, 0, 7, 7}};
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, rows);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return name;
+}
+
+// The scene: a display list holding a textured quad under a transform, and
+// blending, depth test and the clear colour set outside it.
+GLuint BuildScene()
+{
+    GLuint texture = Checker();
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glPushMatrix();
+    glScalef(0.75f, 0.75f, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0); glVertex3f(-1, -1, 0);
+    glTexCoord2f(1, 0); glVertex3f(1, -1, 0);
+    glTexCoord2f(1, 1); glVertex3f(1, 1, 0);
+    glTexCoord2f(0, 1); glVertex3f(-1, 1, 0);
+    glEnd();
+    glPopMatrix();
+    glEndList();
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    return list;
+}
+
+void DrawScene(GLuint list)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    glCallList(list);
+    glColor3f(1, 1, 1);
+    glRectf(-1, -1, 1, 1);   // fails the depth test where the list drew
+    glFinish();
+}
+
+TEST_F(Restore, AFreshContextDrawsWhatTheLostOneDid)
+{
+    const struct Case {
+        const char* what;
+        bool builtWhileLost;
+    } Cases[] = {
+        {"scene built before the loss", false},
+        {"scene built while the context was away", true},
+    };
+    GLuint list = BuildScene();
+    DrawScene(list);
+    const std::vector<unsigned> want = Picture();
+    ASSERT_NE(want[0], want[want.size() / 2 + Width / 8]) << "the picture has the clear colour and the quad";
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.what);
+        Gl11_TakeCounts();
+        Lose();
+        if (c.builtWhileLost) {
+            glDeleteLists(list, 1);
+            list = BuildScene();
+        }
+        DrawScene(list);   // drawing while lost is dropped, not sent
+        unsigned char untouched[4] = {1, 2, 3, 4};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, untouched);
+        EXPECT_EQ(untouched[0], 1) << "a read while lost leaves the buffer";
+        const Gl11Counts sent = Gl11_TakeCounts();
+        EXPECT_EQ(sent.draws + sent.uploads + sent.states, 0);
+        Regain();
+        DrawScene(list);
+        EXPECT_EQ(Picture(), want);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+// A texture comes back with the pixels it was last given, also where they
+// were given while the context was away.
+TEST_F(Restore, TexturesComeBackAsTheyWereLastGiven)
+{
+    GLuint replaced = Texture1x1(0xff0000), kept = Texture1x1(0x00ff00), deleted = Texture1x1(0xffffff);
+    Lose();
+    glBindTexture(GL_TEXTURE_2D, replaced);
+    const unsigned char blue[4] = {0, 0, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blue);
+    glDeleteTextures(1, &deleted);
+    Regain();
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const struct { const char* what; GLuint texture; unsigned want; } Cases[] = {
+        {"replaced while away", replaced, 0x0000ff},
+        {"untouched while away", kept, 0x00ff00},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.what);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3ub(255, 255, 0);
+        glBindTexture(GL_TEXTURE_2D, c.texture);
+        Quad(0);
+        EXPECT_EQ(Pixel(4, 4), c.want);
     }
 }
 

@@ -1,0 +1,201 @@
+// A lost WebGL context in a browser engine (tests/web/engines.mjs), the page
+// served from 127.0.0.1, the context taken away with WEBGL_lose_context:
+//   node gl_faults.mjs ENGINE PAGE_DIR GOLDEN_DIR
+// restore: lost in the middle of a scene in the still mode and given back;
+//   the stills after it are held to the golden frames.
+// live: lost for 3 s on the real path with sound; the clock and the frames go
+//   on, and the frames after it have a picture again.
+// gone: lost for good on the real path; the page says so and the demo ends as
+//   on Escape.
+// Prints a line a check and ends with "N passed, N failed".
+import path from 'node:path';
+import { Engines } from './engines.mjs';
+import { readPng } from './png.mjs';
+import { serve } from './serve.mjs';
+
+const [engineName, pageDir, goldenDir] = process.argv.slice(2);
+let passed = 0, failed = 0;
+function check(ok, text) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + text);
+  ok ? passed++ : failed++;
+}
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+async function waitFor(page, fn, ms = 30000, arg) {
+  let last;
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
+    try {
+      if (await page.evaluate(fn, arg)) return;
+    } catch (error) { last = error; }
+  }
+  throw new Error(`timed out after ${ms} ms waiting for ${fn}${last ? ': ' + last.message : ''}`);
+}
+
+let server, base, engine;
+async function open(query, before) {
+  const script = (engine.preamble || '') + (before ? `\n(${before})();` : '');
+  return engine.open(`${base}${server.page(script)}/${query}`);
+}
+const lose = () => { Quillory.ext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context'); Quillory.ext.loseContext(); };
+const noErrors = async (page, what) => {
+  const { errors } = await page.log();
+  check(errors.length === 0, `${what}: no console errors ${errors.join(' | ')}`);
+};
+
+// As the golden test holds each engine (web_test.mjs): a channel may be 8
+// levels off; Chromium's SwiftShader places edge pixels its own way.
+const PixelsAllowed = { chromium: (pixels) => 0.03 * pixels, firefox: () => 16, webkit: () => 16 };
+function offPixels(still, want) {
+  let off = 0;
+  for (let y = 0; y < want.height; y++)
+    for (let x = 0; x < want.width; x++) {
+      const g = ((still.height - 1 - y) * still.width + x) * 4, w = (y * want.width + x) * 3;
+      if ([0, 1, 2].some((k) => Math.abs(still.rgba[g + k] - want.rgb[w + k]) > 8)) off++;
+    }
+  return off;
+}
+
+// The credits scene: lost just after the still at 10 s, back half a second
+// later; the stepped clock waits meanwhile.
+async function restore() {
+  const cases = [['credits-1-fade-in', 10000], ['credits-2-turning', 13000], ['credits-3-tiles-zoom', 15500],
+    ['credits-3-tiles-flash', 17600]];
+  const page = await open(`index.html?size=160x120&fps=10&at=${cases.map((c) => c[1]).join(',')}`, () =>
+    addEventListener('DOMContentLoaded', () => {
+      const keep = Quillory.keepStill;
+      Quillory.keepStill = function (ms, ...rest) {
+        keep.call(this, ms, ...rest);
+        if (ms !== 10000) return;
+        const ext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+        ext.loseContext();
+        setTimeout(() => ext.restoreContext(), 500);
+      };
+    }));
+  await waitFor(page, () => document.title.startsWith('Quillory - still') || Quillory.finished !== undefined, 300000);
+  check(await page.title() === 'Quillory - still 17600', 'restore: the stills are all taken');
+  const { lines } = await page.log();
+  check(lines.some((l) => l.startsWith('The picture was lost')) && lines.some((l) => l.startsWith('The picture is back')),
+    'restore: the page saw the context go and come back');
+  for (const [name, ms] of cases) {
+    const still = await page.evaluate((t) => {
+      const s = Quillory.stills[t];
+      return s && { width: s.width, height: s.height, rgba: Array.from(s.rgba) };
+    }, ms);
+    const want = readPng(path.join(goldenDir, name + '.png'));
+    const off = still ? offPixels(still, want) : Infinity;
+    check(off <= PixelsAllowed[engineName](want.width * want.height),
+      `restore: ${name} at ${ms} ms ${ms > 10000 ? 'after' : 'before'} the loss: ${off} pixels off by more than 8`);
+  }
+  await noErrors(page, 'restore');
+  await page.close();
+}
+
+// Counts the frames that end, and on asking reads the finished frame back
+// (before it is handed to the browser): its pixels unlike its commonest
+// colour. A frame of nothing but the clear colour has none.
+function probe() {
+  addEventListener('DOMContentLoaded', () => {
+    const next = Quillory.nextFrame;
+    Quillory.probe = { frames: 0, read: false, drawn: -1 };
+    Quillory.nextFrame = function () {
+      const p = Quillory.probe;
+      p.frames++;
+      if (p.read) {
+        const canvas = document.getElementById('canvas'), gl = canvas.getContext('webgl2');
+        const pixels = new Uint8Array(canvas.width * canvas.height * 4);
+        gl.readPixels(0, 0, canvas.width, canvas.height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        const words = new Uint32Array(pixels.buffer), counts = new Map();
+        for (const w of words) counts.set(w, (counts.get(w) || 0) + 1);
+        p.drawn = words.length - Math.max(...counts.values());
+        p.read = false;
+      }
+      return next.call(this);
+    };
+  });
+}
+
+async function startDemo(page) {
+  await waitFor(page, () => document.activeElement && document.activeElement.id === 'go');
+  await page.press('Enter');
+  await waitFor(page, () => Module._Web_SongTime && Module._Web_SongTime() > 0, 30000);
+}
+
+const drawnNow = async (page) => {
+  await page.evaluate(() => { Quillory.probe.read = true; });
+  await waitFor(page, () => !Quillory.probe.read, 5000);
+  return page.evaluate(() => Quillory.probe.drawn);
+};
+
+async function live() {
+  const page = await open('index.html', probe);
+  await startDemo(page);
+  await waitFor(page, () => Module._Web_SongTime() >= 10000, 30000);
+  const before = await drawnNow(page);
+  const clock = () => [Module._Web_SongTime(), Quillory.audio.currentTime * 1000, Quillory.probe.frames];
+  const at = await page.evaluate(clock);
+  await page.evaluate(lose);
+  await sleep(3000);
+  const back = await page.evaluate(clock);
+  await page.evaluate(() => Quillory.ext.restoreContext());
+  await waitFor(page, () => Quillory.lost === null, 5000).catch(() => {});
+  const rate = (back[0] - at[0]) / (back[1] - at[1]), frames = back[2] - at[2];
+  // The song follows what is heard: its time is held to the audio context's.
+  check(back[0] - at[0] > 1000 && Math.abs(rate - 1) < 0.05,
+    `live: the song time runs on while the context is away (${back[0] - at[0]} ms, ratio to the audio context's ${rate.toFixed(3)})`);
+  check(frames >= 60, `live: frames keep coming while it is away (${frames} in 3 s)`);
+  await sleep(500);
+  const after = await drawnNow(page);
+  const pixels = await page.evaluate(() => document.getElementById('canvas').width * document.getElementById('canvas').height);
+  check(before > 0.01 * pixels && after > 0.01 * pixels,
+    `live: a picture before the loss and after the restore (${before} and ${after} of ${pixels} pixels drawn)`);
+  check(await page.evaluate(() => document.querySelectorAll('#boxes .box').length) === 0, 'live: no box is shown');
+  await page.press('Escape');
+  await waitFor(page, () => Quillory.finished !== undefined, 30000);
+  check(await page.evaluate(() => Quillory.finished) === 0, 'live: Escape then ends the demo with 0');
+  await noErrors(page, 'live');
+  await page.close();
+}
+
+async function gone() {
+  const page = await open('index.html', probe);
+  await startDemo(page);
+  await waitFor(page, () => Module._Web_SongTime() >= 2000, 30000);
+  const lostAt = Date.now();
+  await page.evaluate(lose);
+  await waitFor(page, () => Quillory.finished !== undefined, 20000);
+  const waited = Date.now() - lostAt;
+  check(await page.evaluate(() => Quillory.finished) === 0, `gone: the demo ends with 0, as on Escape (${waited} ms after the loss)`);
+  check(waited >= 5000 && waited < 8000, 'gone: about 5 s after the loss');
+  const box = await page.evaluate(() => [...document.querySelectorAll('#boxes .box')].map((b) => [b.firstChild.textContent, b.lastChild.textContent]));
+  check(JSON.stringify(box) === JSON.stringify([['Quillory', 'The browser took the picture away and did not give it back within 5 seconds.']]),
+    `gone: the page says why ${JSON.stringify(box)}`);
+  check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory has ended.', 'gone: the page says it has ended');
+  check(await page.evaluate(() => Quillory.audio === null), 'gone: the audio context is closed');
+  await noErrors(page, 'gone');
+  await page.close();
+}
+
+if (!Engines[engineName] || !pageDir || !goldenDir) {
+  console.error('usage: node gl_faults.mjs chromium|firefox|webkit PAGE_DIR GOLDEN_DIR');
+  process.exit(2);
+}
+server = await serve(pageDir);
+base = `http://127.0.0.1:${server.address().port}`;
+try {
+  engine = await Engines[engineName]();
+  console.log(`${engineName}, drawing with ${engine.renderer}`);
+  for (const test of [restore, live, gone]) {
+    try {
+      await test();
+    } catch (error) {
+      check(false, `${test.name}: ${error.stack || error}`);
+    }
+  }
+} catch (error) {
+  check(false, `${error.stack || error}`);
+} finally {
+  if (engine) await engine.close();
+  server.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
