@@ -1,7 +1,11 @@
 #!/bin/bash
-# The whole demo under Wine, music on SDL's dummy sound device: the twelve
-# scenes run in the order and with the results of the Linux build, the song
-# keeps to real time to its end, and the program ends by itself with 0.
+# The whole demo under Wine with the music off: the twelve scenes run in the
+# order and with the results of the Linux build, the silent song keeps to real
+# time to its end, and the program ends by itself with 0. (SDL's dummy sound
+# device is no clock for five minutes: it sleeps a buffer's length after each
+# render, so on a busy machine the song and the demo slow down with it, 0.94
+# to 0.88 of real time here at load 12 to 23, and beside the browser tests far
+# enough to outlast the wait below. wine.music runs the sound device.)
 # Usage: whole_test.sh DEMO_DRIVER_EXE LINUX_CAPTURE
 . "$(dirname "$0")/winesession.sh"
 DRIVER=$1
@@ -18,22 +22,24 @@ expected=$(awk '$1 == "scene" {print $2, $5}' linux.log)
 
 # One rendering thread: the demo draws as fast as it can for five minutes,
 # and the other tests keep the second core.
-LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy wine "$DRIVER" 320 240 0 1 44100 >out.txt 2>err.txt &
+LP_NUM_THREADS=1 wine "$DRIVER" 320 240 0 0 44100 >out.txt 2>err.txt &
 pid=$!
 wait_exit "$pid" 6000
 check demo "exit code" "$EXIT_CODE" 0
-[ "$EXIT_CODE" = running ] && kill "$pid"
+if [ "$EXIT_CODE" = running ]; then
+    echo "the demo still ran after 600 s; its last line: $(tail -n1 out.txt | tr -d '\r')"
+    kill "$pid"
+fi
 tr -d '\r' <out.txt >windows.log
 check demo "scenes and results as on Linux" "$(awk '$1 == "scene" {print $2, $5}' windows.log)" "$expected"
 check demo "last line" "$(tail -n1 windows.log)" "exit 0"
 read -r _ _ song wall _ <<<"$(grep '^scene 12 ' windows.log)"
 if [ -n "$song" ]; then
     echo "scene 12 ended at song time $song ms, $wall ms of wall time after scene 1's first frame"
-    # As in the music test: never ahead of the wall clock beyond the dummy
-    # device's buffer rounding, behind it only as far as a busy machine
-    # holds up the sound thread.
-    check demo "song not ahead of real time" "$((song <= wall + wall / 18 + 50))" 1
-    check demo "song not behind real time" "$((song * 4 >= wall * 3))" 1
+    # The silent song runs on the steady clock: never ahead of it, behind it
+    # only while a busy machine holds up the pacer (a block, or a frame's wait).
+    check demo "song not ahead of real time" "$((song <= wall + 50))" 1
+    check demo "song not behind real time" "$((song + 1000 >= wall))" 1
 fi
 [ -s err.txt ] && { echo "standard error:"; cat err.txt; }
 cd / && rm -rf "$DIR"
