@@ -11,25 +11,11 @@
 #include "scenes/scenes.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/random.h"
 
 namespace {
-
-// The demo's generator, written out again so the tests do not trust it.
-struct Lcg {
-    uint32_t state;
-    int Next()
-    {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
-    uint32_t After(int draws)
-    {
-        for (int i = 0; i < draws; i++) Next();
-        return state;
-    }
-};
 
 class Credits : public testing::Test {
 protected:
@@ -124,7 +110,7 @@ TEST_F(Credits, FanIs258VerticesColouredFromSeedZero)
 
     // One fan of 258 vertices is 256 triangles around the centre.
     ASSERT_EQ(prims.size(), 256u);
-    Lcg lcg{0};
+    ReferenceLcg lcg{0};
     int p = ((shift + lcg.Next()) & 63) + 64;
     std::map<int, int> rimRed;   // rim index (256ths of a turn) -> red
     for (const auto& t : prims) {
@@ -152,7 +138,7 @@ TEST_F(Credits, FanIs258VerticesColouredFromSeedZero)
     ASSERT_EQ(rimRed.size(), 256u);
     EXPECT_EQ(rimRed[0], p);
     for (int k = 1; k < 256; k++) EXPECT_EQ(rimRed[k], ((shift + lcg.Next()) & 63) + 128) << "rim " << k;
-    EXPECT_EQ(RandState, Lcg{0}.After(256));
+    EXPECT_EQ(RandState, LcgAfter(0, 256));
 }
 
 TEST_F(Credits, TileAlphaFollowsSeedShiftAndFade)
@@ -165,9 +151,9 @@ TEST_F(Credits, TileAlphaFollowsSeedShiftAndFade)
         auto quads = Feedback_Quads(Feedback_Capture([&] { Credits_DrawTiles(10, 20, 30, c.shift, c.fade); }));
         Feedback_WindowView();
         ASSERT_EQ(quads.size(), 400u) << "fade " << c.fade;
-        EXPECT_EQ(RandState, Lcg{5249}.After(400));
+        EXPECT_EQ(RandState, LcgAfter(5249, 400));
 
-        Lcg lcg{5249};
+        ReferenceLcg lcg{5249};
         int lo = 255, hi = 0;
         for (int i = 0; i < 400; i++) {
             const auto& q = quads[i];
@@ -238,7 +224,7 @@ TEST_F(Credits, PhasesFollowTheSongEvents)
     EXPECT_TRUE(jumped) << "the song jumps back to order 11, row 0";
     EXPECT_TRUE(allWhite) << "the veil covers everything at 255";
     EXPECT_EQ(SyncFlags[7], 1) << "the last phases leave the flags alone";
-    EXPECT_EQ(RandState, Lcg{5249}.After(400)) << "the last tile field drawn leaves the generator";
+    EXPECT_EQ(RandState, LcgAfter(5249, 400)) << "the last tile field drawn leaves the generator";
     EXPECT_EQ(Harness_AttribDepth(), 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }

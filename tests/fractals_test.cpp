@@ -12,6 +12,7 @@
 #include "scenes/scenes.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/random.h"
 
@@ -25,11 +26,6 @@ protected:
     void TearDown() override { Harness_Close(); }
 };
 
-uint32_t Lcg(uint32_t state, int draws)
-{
-    while (draws-- > 0) state = state * 214013u + 2531011u;
-    return state;
-}
 
 }  // namespace
 
@@ -263,7 +259,7 @@ TEST_F(Fractals, QuitInEachPhaseDeletesListsAndRestoresState)
         EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
         EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
         EXPECT_EQ(err.find("part4"), std::string::npos) << err;
-        EXPECT_EQ(RandState, Lcg(seed, 375)) << "three draws per pyramid";
+        EXPECT_EQ(RandState, LcgAfter(seed, 375)) << "three draws per pyramid";
     }
     // The first pyramid's start from the generator's first three numbers.
     RandState = 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include "music/music.h"
 #include "scenes/scenes.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/random.h"
 
@@ -95,8 +96,7 @@ TEST_F(Opening, BurstFlakesComeFromTheGeneratorAndFadeOut)
     for (const auto& p : Polygons(at2550)) EXPECT_EQ(p[0].a, 0.0f);
 
     // Two draws per flake and nothing else.
-    uint32_t state = 1;
-    for (int i = 0; i < 666; i++) state = state * 214013u + 2531011u;
+    const uint32_t state = LcgAfter(1, 666);
     EXPECT_EQ(RandState, state);
 }
 

@@ -13,17 +13,12 @@
 #include "scenes/scenes.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/font.h"
 #include "toolkit/random.h"
 
 namespace {
-
-uint32_t LcgAfter(uint32_t state, int draws)
-{
-    for (int i = 0; i < draws; i++) state = state * 214013u + 2531011u;
-    return state;
-}
 
 class Pipes : public testing::Test {
 protected:
@@ -295,11 +290,8 @@ TEST_F(Pipes, CubesFlyAlongThePathFromTheirDraws)
     float u[66];
     const uint32_t before = LcgAfter(5249, 400);
     RandState = before;
-    uint32_t state = before;
-    auto next = [&] {
-        state = state * 214013u + 2531011u;
-        return (int)((state >> 16) & 0x7FFF);
-    };
+    ReferenceLcg lcg{before};
+    auto next = [&] { return lcg.Next(); };
     int moved = 0;   // cubes that a float division would move visibly
     for (float& ui : u) {
         float start = (float)(next() * (double)0.001f);
