@@ -1,7 +1,7 @@
 // The credits scene on a clock the test drives: the noise fan and tile
 // field from their fixed seeds, the eight phases on their song events and
 // timers, the beat that freezes the flicker, the disc ring's pulse, the
-// lattice fade, the song jump and quitting in every phase.
+// lattice fade and the song jump (quitting in every phase: quit_test.cpp).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "tests/support/frame_checks.h"
 #include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
+#include "tests/support/scene_script.h"
 #include "toolkit/random.h"
 
 namespace {
@@ -29,37 +30,7 @@ int Byte(float c) { return (int)std::lround(c * 255); }
 float PlaneX(const FeedbackVertex& v) { return (v.x / 64 * 2 - 1) * 8; }
 float PlaneY(const FeedbackVertex& v) { return (v.y / 48 * 2 - 1) * 6; }
 
-// The scene from its start (order 1, row 32) to its end: clock and events
-// set in each frame's callback. flag -1 raises nothing.
-struct Step { int time, order, row, flag; };
-const Step Script[] = {
-    {9000, 1, 40, -1},     //  0 phase 1: fan fading in
-    {11636, 1, 63, 254},   //  1 -> phase 2
-    {12000, 2, 0, -1},     //  2 phase 2: fan turning
-    {17454, 2, 32, 254},   //  3 -> phase 3
-    {17600, 2, 40, 0},     //  4 phase 3: first beat flashes the tiles
-    {18000, 3, 0, 0},      //  5 a later beat does not
-    {23272, 3, 63, 254},   //  6 -> phase 4
-    {29090, 4, 63, 254},   //  7 phase 4: emblem -> phase 5
-    {30000, 5, 0, 0},      //  8 phase 5: a beat pulses the ring
-    {40727, 7, 0, 0},      //  9 order 7 starts the lattice, another beat
-    {64000, 11, 3, 254},   // 10 -> phase 6, song jumps to order 11 row 0
-    {65274, 11, 14, -1},   // 11 phase 6: veil 254
-    {65275, 11, 14, -1},   // 12 veil 255 ends the phase
-    {65275, 11, 14, -1},   // 13 -> phase 7
-    {66699, 11, 30, -1},   // 14 phase 7: scale just above 1
-    {66700, 11, 30, -1},   // 15 scale 1 ends the phase
-    {66700, 11, 30, -1},   // 16 -> phase 8
-    {69818, 12, 0, -1},    // 17 order 12 ends the scene
-};
-const int ScriptFrames = sizeof Script / sizeof Script[0];
 const int SceneStart = 8727;
-
-void Apply(const Step& s)
-{
-    Harness_SetClock(s.time, s.order, s.row);
-    if (s.flag >= 0) SyncFlags[s.flag] = 1;
-}
 
 // Runs the scene on the script until quitFrame (or to its end when -1),
 // calling watch(frame) before each step.
@@ -69,8 +40,8 @@ int RunScript(int quitFrame, const std::function<void(int)>& watch, int* frames)
     return Harness_Run(Scene_Credits, [&](int frame) {
         *frames = frame + 1;
         if (watch) watch(frame);
-        if (frame == quitFrame || frame >= ScriptFrames) GL32_PostQuit();
-        else Apply(Script[frame]);
+        if (frame == quitFrame || frame >= CreditsScriptFrames) GL32_PostQuit();
+        else Script_Apply(CreditsScript[frame]);
     }, 40);
 }
 
@@ -202,7 +173,7 @@ TEST_F(Credits, PhasesFollowTheSongEvents)
     }, &frames);
 
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(frames, ScriptFrames);
+    EXPECT_EQ(frames, CreditsScriptFrames);
     const std::map<int, std::map<int, int>> expected = {
         {0, {{0, 8727}}},                  // entry
         {2, {{0, 11636}}},                 // end of phase 1
@@ -227,24 +198,6 @@ TEST_F(Credits, PhasesFollowTheSongEvents)
     EXPECT_EQ(RandState, LcgAfter(5249, 400)) << "the last tile field drawn leaves the generator";
     EXPECT_EQ(Harness_AttribDepth(), 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-}
-
-TEST_F(Credits, QuitInEveryPhaseRestoresAttributes)
-{
-    const int firstFrames[8] = {0, 2, 4, 7, 8, 11, 14, 17};
-    for (int phase = 0; phase < 8; phase++) {
-        Sync_Clear();
-        int frames = 0;
-        int result = RunScript(firstFrames[phase], nullptr, &frames);
-        EXPECT_EQ(result, 0) << "phase " << phase + 1;
-        EXPECT_EQ(frames, firstFrames[phase] + 1) << "phase " << phase + 1 << ": no frame after the quit";
-        EXPECT_EQ(Harness_AttribDepth(), 0) << "phase " << phase + 1;
-        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "phase " << phase + 1;
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "phase " << phase + 1;
-        GLint modes[2];
-        glGetIntegerv(GL_POLYGON_MODE, modes);
-        EXPECT_EQ(modes[0], GL_FILL) << "phase " << phase + 1;
-    }
 }
 
 // A beat in phase 1 is not cleared when the phase ends, so phase 2 keeps

@@ -237,27 +237,21 @@ TEST_F(Fractals, IsoLevelFallsOnTimeInPhasesThreeAndFour)
     EXPECT_EQ(checked, count);
 }
 
-TEST_F(Fractals, QuitInEachPhaseDeletesListsAndRestoresState)
+// Quitting in each phase (tests/quit_test.cpp checks the lists and state):
+// the pyramids drew their starts once, and nothing was printed.
+TEST_F(Fractals, PyramidsDrawThreeNumbersEachWhicheverPhaseIsLeft)
 {
     const int quitOrders[] = {22, 24, 28, 29};   // entering phases 1 to 4
     for (int p = 0; p < 4; p++) {
-        std::vector<unsigned int> before = LiveLists();
         uint32_t seed = 0x1234u + p;
         RandState = seed;
         Harness_SetClock(130000, quitOrders[p]);
-        size_t during = 0;
         testing::internal::CaptureStderr();
         int result = Harness_Run(Scene_Fractals, [&](int frame) {
-            during = LiveLists().size();
             if (frame == p) GL32_PostQuit();
         }, 20);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, 0) << "phase " << p + 1;
-        EXPECT_EQ(during, before.size() + 2) << "dragon and pyramid lists";
-        EXPECT_EQ(LiveLists(), before) << "phase " << p + 1;
-        EXPECT_EQ(Harness_AttribDepth(), 0);
-        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
         EXPECT_EQ(err.find("part4"), std::string::npos) << err;
         EXPECT_EQ(RandState, LcgAfter(seed, 375)) << "three draws per pyramid";
     }

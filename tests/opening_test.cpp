@@ -1,6 +1,6 @@
 // The opening scene on a clock the test drives: the fade, the burst's
 // flakes from the generator, the fade-out of the flakes, the two 0xFF
-// effects and quitting in either phase.
+// effects (quitting in either phase: quit_test.cpp).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -112,20 +112,3 @@ TEST_F(Opening, FlagRaisedBeforeEntryIsCleared)
     EXPECT_EQ(frames, 4) << "phase 1 waited for a fresh flag";
 }
 
-TEST_F(Opening, QuitInEitherPhaseRestoresAttributes)
-{
-    const struct { const char* phase; int quitFrame; } cases[] = {{"fade", 2}, {"burst", 3}};
-    for (const auto& c : cases) {
-        Sync_Clear();
-        int frames = 0;
-        int result = Harness_Run(Scene_Opening, [&](int frame) {
-            frames = frame + 1;
-            if (frame == 0 && c.quitFrame > 2) SyncFlags[255] = 1;
-            if (frame == c.quitFrame) GL32_PostQuit();
-        });
-        EXPECT_EQ(result, 0) << c.phase;
-        EXPECT_EQ(frames, c.quitFrame + 1) << c.phase << ": no frame drawn after the quit";
-        EXPECT_EQ(Harness_AttribDepth(), 0) << c.phase;
-        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << c.phase;
-    }
-}

@@ -241,31 +241,6 @@ TEST_F(Pipes, VeilThenOpenSkyThenEndAtOrderTwenty)
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
-TEST_F(Pipes, QuitInEitherPhaseDeletesTheLists)
-{
-    const struct { const char* phase; int order; } cases[] = {{"veiled title", 12}, {"open sky", 13}};
-    for (const auto& c : cases) {
-        std::vector<unsigned int> during;
-        int frames = 0;
-        Harness_SetClock(SceneStart, c.order);
-        int result = Harness_Run(Scene_Pipes, [&](int frame) {
-            frames = frame + 1;
-            if (frame == 1) {
-                during = LiveLists();
-                GL32_PostQuit();
-            }
-        });
-        EXPECT_EQ(result, 0) << c.phase;
-        EXPECT_EQ(frames, 2) << c.phase;
-        EXPECT_EQ(during.size(), 4u) << c.phase;
-        for (unsigned int name : during) EXPECT_FALSE(glIsList(name)) << c.phase << " list " << name;
-        EXPECT_EQ(Harness_AttribDepth(), 0) << c.phase;
-        GLint modes[2];
-        glGetIntegerv(GL_POLYGON_MODE, modes);
-        EXPECT_EQ(modes[0], GL_FILL) << c.phase;
-    }
-}
-
 namespace {
 
 // The point at u along the closed path, in double.
