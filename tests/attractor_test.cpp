@@ -15,11 +15,7 @@
 
 namespace {
 
-class Attractor : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Attractor = HarnessTest;
 
 }  // namespace
 

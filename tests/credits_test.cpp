@@ -18,11 +18,7 @@
 
 namespace {
 
-class Credits : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Credits = HarnessTest;
 
 int Byte(float c) { return (int)std::lround(c * 255); }
 

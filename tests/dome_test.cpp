@@ -29,11 +29,7 @@ protected:
     }
 };
 
-class Dome : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Dome = HarnessTest;
 
 struct P3 {
     double x, y, z;

@@ -17,11 +17,7 @@ namespace {
 
 class FinaleDrawing : public FeedbackTest {};
 
-class Finale : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Finale = HarnessTest;
 
 int Byte(float c) { return (int)std::lround(c * 255); }
 

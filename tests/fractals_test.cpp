@@ -20,11 +20,7 @@ namespace {
 
 class FractalsDrawing : public FeedbackTest {};
 
-class Fractals : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Fractals = HarnessTest;
 
 
 }  // namespace

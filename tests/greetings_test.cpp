@@ -31,11 +31,7 @@ protected:
     }
 };
 
-class Greetings : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Greetings = HarnessTest;
 
 const int M = 32, N = 16;
 

@@ -15,11 +15,7 @@ namespace {
 
 class MetaballsDrawing : public FeedbackTest {};
 
-class Metaballs : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Metaballs = HarnessTest;
 
 struct Vec { double x, y, z; };
 

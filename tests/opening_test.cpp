@@ -31,11 +31,7 @@ std::vector<std::vector<Vertex>> Polygons(const std::vector<float>& fb)
     return out;
 }
 
-class Opening : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Opening = HarnessTest;
 
 const int Burst = 5727;   // song time of the first 0xFF effect
 

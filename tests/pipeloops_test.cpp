@@ -10,11 +10,7 @@
 
 namespace {
 
-class PipeLoops : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using PipeLoops = HarnessTest;
 
 }  // namespace
 

@@ -20,11 +20,7 @@
 
 namespace {
 
-class Pipes : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Pipes = HarnessTest;
 
 void ModelView(float m[16])
 {

@@ -96,11 +96,7 @@ void PrintTo(const QuitCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class Quit : public testing::TestWithParam<QuitCase> {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+class Quit : public HarnessTest, public testing::WithParamInterface<QuitCase> {};
 
 }  // namespace
 

@@ -16,11 +16,7 @@
 
 namespace {
 
-class Tunnel : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Tunnel = HarnessTest;
 
 const int SceneStart = 116364;   // order 20
 
