@@ -1,5 +1,5 @@
 // The demo's entry steps after the setup dialog: start-up, the scene chain
-// and shutdown. Shared by the demo and the capture tool.
+// and shutdown. Shared by the demo, the capture tool, the page and the tests.
 #pragma once
 #include "music/music.h"
 
