@@ -70,7 +70,13 @@ int Video_Sound(const int16_t* stereo, int frames);
 int Video_Finish(std::string* error);
 void Video_Abort();
 
-// What differs between systems: the default video driver and signals set up
-// before the run, and making the stills directory (0 on success).
+// What differs between systems: the default video driver and the handling
+// of Ctrl-C and termination, set up before the run; whether a Ctrl-C or
+// termination has come since; whether a descriptor is a terminal; what a
+// path names; and making the stills directory (0 on success).
 void Platform_Init();
+bool Platform_Interrupted();
+bool Platform_IsTerminal(int fd);
+enum { PATH_NONE, PATH_DIRECTORY, PATH_OTHER };
+int Platform_PathKind(const char* path);
 int Platform_MakeDir(const char* path);

@@ -2,7 +2,6 @@
 // what was created so a failed run can take it all back.
 #include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -27,15 +26,14 @@ void PutLE(uint8_t* p, uint32_t v, int bytes)
 
 int Output_Probe(const std::string& path, std::string* error)
 {
-    struct stat st;
-    bool existed = stat(path.c_str(), &st) == 0;
-    int fd = existed && S_ISDIR(st.st_mode) ? -1 : open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    int kind = Platform_PathKind(path.c_str());
+    int fd = kind == PATH_DIRECTORY ? -1 : open(path.c_str(), O_WRONLY | O_CREAT, 0666);
     if (fd < 0) {
-        *error = "cannot write '" + path + "': " + (existed && S_ISDIR(st.st_mode) ? "a directory" : std::strerror(errno));
+        *error = "cannot write '" + path + "': " + (kind == PATH_DIRECTORY ? "a directory" : std::strerror(errno));
         return 0;
     }
     close(fd);
-    if (!existed) Output_Track(path);
+    if (kind == PATH_NONE) Output_Track(path);
     return 1;
 }
 

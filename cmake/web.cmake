@@ -12,7 +12,7 @@ find_library(OPENMPT_LIBRARY NAMES openmpt REQUIRED)
 file(GLOB TOOLKIT_SRC CONFIGURE_DEPENDS toolkit/*.cpp)
 file(GLOB SCENES_SRC CONFIGURE_DEPENDS scenes/*.cpp)
 
-add_executable(quillory shell/main_web.cpp shell/setup_web.cpp shell/setup_modes.cpp shell/demo.cpp
+add_executable(quillory shell/main_web.cpp shell/setup_web.cpp shell/setup_modes.cpp shell/demo.cpp shell/stepped.cpp
   shell/reshape.cpp gl32/gl32.cpp gl32/sys_web.cpp gl32/errors.cpp gl32/context_es.cpp
   music/music.cpp music/sound.cpp music/snd_web.cpp ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
 target_include_directories(quillory BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/gl11)

@@ -2,6 +2,7 @@
 // 60 degrees more, tumbling slowly, with the lyric caption box below.
 #include "scenes/attractor.h"
 #include "scenes/caption.h"
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -40,10 +41,7 @@ void DrawStrip(const Vector3* points)
 
 void DrawFrame(Caption& caption)
 {
-    glClearColor(0.4f, 0.5f, 0.6f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(0.4f, 0.5f, 0.6f, 1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glTranslatef(0, 0, -150);
     float k = Timer_Elapsed(0) * 0.0005f;
     glColor3f(std::min(0.8f, 0.4f + k), std::min(0.9f, 0.5f + k), std::min(1.0f, 0.6f + k));
@@ -71,12 +69,6 @@ void DrawFrame(Caption& caption)
     EndFrame();
 }
 
-int Quit()
-{
-    glPopAttrib();
-    return 0;
-}
-
 }  // namespace
 
 int Scene_Attractor()
@@ -87,16 +79,15 @@ int Scene_Attractor()
     Timer_Start(3);
 
     do {
-        if (!PumpMessages()) return Quit();
+        if (!PumpMessages()) return Scene_Leave(0);
         DrawFrame(caption);
     } while (Music_GetOrder() < 36);
 
     // The curve fades in once more; the caption carries on.
     Timer_Start(0);
     do {
-        if (!PumpMessages()) return Quit();
+        if (!PumpMessages()) return Scene_Leave(0);
         DrawFrame(caption);
     } while (Music_GetOrder() < 37);
-    glPopAttrib();
-    return 1;
+    return Scene_Leave(1);
 }

@@ -2,6 +2,7 @@
 // tiles zoom down and flash on a beat, the emblem pops up, a cube lattice
 // tumbles while the credits are typed and a ring of discs pulses, then a
 // fade to white and the title stretching in, held until order 12.
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 #include "scenes/credits.h"
 #include "scenes/picture.h"
@@ -96,20 +97,11 @@ GLubyte CentreGrey;
 bool FlashArmed;
 bool LatticeArmed;
 
-int Quit()
-{
-    glPopAttrib();
-    return 0;
-}
-
 // Every frame starts on white in the plane z = -20.
-bool BeginFrame()
+bool PumpAndClear()
 {
     if (!PumpMessages()) return false;
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(1, 1, 1, 1, GL_COLOR_BUFFER_BIT);
     glTranslatef(0, 0, -20);
     return true;
 }
@@ -308,7 +300,7 @@ float DrawStretch()
 bool UntilSection(void (*draw)())
 {
     do {
-        if (!BeginFrame()) return false;
+        if (!PumpAndClear()) return false;
         draw();
         EndFrame();
     } while (!SyncFlags[254]);
@@ -324,34 +316,34 @@ int Scene_Credits()
     BlendOver();
     Timer_Start(0);
 
-    if (!UntilSection(DrawFadeIn)) return Quit();
+    if (!UntilSection(DrawFadeIn)) return Scene_Leave(0);
     SyncFlags[254] = 0;   // a beat seen here stays set and stops the flicker
     glDisable(GL_BLEND);
     Timer_Start(0);
     CentreGrey = 220;
 
-    if (!UntilSection(DrawTurning)) return Quit();
+    if (!UntilSection(DrawTurning)) return Scene_Leave(0);
     Sync_Clear();
     Timer_Start(1);
     FlashArmed = true;
 
-    if (!UntilSection(DrawZoomingTiles)) return Quit();
+    if (!UntilSection(DrawZoomingTiles)) return Scene_Leave(0);
     Sync_Clear();
     Timer_Start(1);
 
-    if (!UntilSection(DrawEmblemPop)) return Quit();
+    if (!UntilSection(DrawEmblemPop)) return Scene_Leave(0);
     Sync_Clear();
     Timer_Start(1);
     LatticeArmed = true;
 
-    if (!UntilSection(DrawLattice)) return Quit();
+    if (!UntilSection(DrawLattice)) return Scene_Leave(0);
     Sync_Clear();
     Music_SeekOrder(11, 0);
     Timer_Start(1);
 
     int veil;
     do {
-        if (!BeginFrame()) return Quit();
+        if (!PumpAndClear()) return Scene_Leave(0);
         veil = DrawVeil();
         EndFrame();
     } while (veil < 255);
@@ -359,16 +351,15 @@ int Scene_Credits()
 
     float sx;
     do {
-        if (!BeginFrame()) return Quit();
+        if (!PumpAndClear()) return Scene_Leave(0);
         sx = DrawStretch();
         EndFrame();
     } while (sx != 1);
 
     do {
-        if (!BeginFrame()) return Quit();
+        if (!PumpAndClear()) return Scene_Leave(0);
         DrawTitle();
         EndFrame();
     } while (Music_GetOrder() < 12);
-    glPopAttrib();
-    return 1;
+    return Scene_Leave(1);
 }

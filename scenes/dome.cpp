@@ -1,6 +1,7 @@
 // Scene 10: the camera circles and bobs around a lit geodesic dome seen from
 // inside, with its wireframe just within, and a fractal terrain block at its
 // centre. The entry saves and restores the attributes around this scene.
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 #include "scenes/dome.h"
 
@@ -133,10 +134,7 @@ int Leave(int result)
 
 void DrawFrame()
 {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(0, 0, 0, 1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     double t = Timer_Elapsed(0);
     gluLookAt(100 * std::sin(t * 0.0033333334f), 50 * std::sin(t * 0.001) + 100,

@@ -2,6 +2,7 @@
 // emerges behind it; four seconds later everything fades to black, and four
 // seconds after that the demo ends. No attributes are saved: only the
 // shutdown follows.
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 #include "scenes/finale.h"
 #include "scenes/picture.h"
@@ -58,12 +59,9 @@ namespace {
 
 const unsigned char SolidFill[4] = {192, 192, 192, 128}, DarkLine[4] = {32, 32, 32, 255};
 
-void BeginFrame()
+void ClearToWhite()
 {
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(1, 1, 1, 1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glTranslatef(0, 0, -40);
 }
 
@@ -136,7 +134,7 @@ int Scene_Finale()
 
     // The lattice fades in on white until row 63.
     for (;;) {
-        BeginFrame();
+        ClearToWhite();
         DrawFadeIn();
         EndFrame();
         if (Music_GetRow() >= 63) break;
@@ -147,7 +145,7 @@ int Scene_Finale()
 
     // The title comes out of white behind the lattice.
     for (;;) {
-        BeginFrame();
+        ClearToWhite();
         DrawTitleUnveiled();
         EndFrame();
         if (Timer_Elapsed(1) >= 4000) break;
@@ -158,7 +156,7 @@ int Scene_Finale()
 
     // Everything fades to black.
     for (;;) {
-        BeginFrame();
+        ClearToWhite();
         DrawFadeOut();
         EndFrame();
         if (Timer_Elapsed(1) >= 4000) return 1;

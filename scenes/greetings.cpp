@@ -2,6 +2,7 @@
 // icosahedron tumbles in front, three of its faces glowing and casting beams
 // that change at random; the greeted names are typed one after another and
 // the view fades to white. The entry saves and restores the attributes.
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 #include "scenes/greetings.h"
 
@@ -299,10 +300,7 @@ void TypeGreeting()
 
 void DrawFrame()
 {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(0, 0, 0, 1, GL_DEPTH_BUFFER_BIT);
     glTranslatef(0, 0, -20);
 
     glPushMatrix();

@@ -2,6 +2,7 @@
 // cube whose faces grow plateaus and spikes; the icosahedron bursts and five
 // metaballs float in the cube, grow, and the cube pulses on sync flag 1.
 #include "scenes/metaballs.h"
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -122,19 +123,10 @@ void Ico_DrawExploded(float d)
 
 namespace {
 
-int Quit()
-{
-    glPopAttrib();
-    return 0;
-}
-
 // Clears and turns the view with the scene's timer 0.
-void BeginFrame(float r, float g, float b)
+void ClearAndTurn(float r, float g, float b)
 {
-    glClearColor(r, g, b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(r, g, b, 1.0f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glTranslatef(0, 0, -15);
     int e0 = Timer_Elapsed(0);
     glRotatef(e0 * 0.016666668f, 1, 0, 0);
@@ -176,10 +168,10 @@ int Scene_Metaballs()
 
     // The icosahedron fades in out of white as the cube grows its spikes.
     do {
-        if (!PumpMessages()) return Quit();
+        if (!PumpMessages()) return Scene_Leave(0);
         int e0 = Timer_Elapsed(0);
         float g = 1 - e0 * 0.001f;
-        BeginFrame(std::max(g, 0.4f), std::max(g, 0.5f), std::max(g, 0.6f));
+        ClearAndTurn(std::max(g, 0.4f), std::max(g, 0.5f), std::max(g, 0.6f));
         glEnable(GL_DEPTH_TEST);
         glColor4f(0.5f, 0.6f, 0.7f, std::min(e0 * 0.0004f, 1.0f));
         Ico_DrawExploded(0);
@@ -192,8 +184,8 @@ int Scene_Metaballs()
     // The icosahedron bursts and fades within a second; the blobs float.
     Timer_Start(1);
     do {
-        if (!PumpMessages()) return Quit();
-        BeginFrame(0.4f, 0.5f, 0.6f);
+        if (!PumpMessages()) return Scene_Leave(0);
+        ClearAndTurn(0.4f, 0.5f, 0.6f);
         glEnable(GL_DEPTH_TEST);
         int e1 = Timer_Elapsed(1);
         float a = 1 - e1 * 0.001f;
@@ -213,8 +205,8 @@ int Scene_Metaballs()
     Timer_Start(2);
     bool fadeStart = true;
     do {
-        if (!PumpMessages()) return Quit();
-        BeginFrame(0.4f, 0.5f, 0.6f);
+        if (!PumpMessages()) return Scene_Leave(0);
+        ClearAndTurn(0.4f, 0.5f, 0.6f);
         DrawBlobs(std::min(0.1f + Timer_Elapsed(2) * 0.0005f, 0.3f));
         glColor4fv(CubeColour);
         SpikedCube_Draw(std::max(5.5f - Timer_Elapsed(1) * 0.002f, 3.5f), 20.5f);
@@ -236,6 +228,5 @@ int Scene_Metaballs()
         }
         EndFrame();
     } while (Music_GetOrder() < 35);
-    glPopAttrib();
-    return 1;
+    return Scene_Leave(1);
 }

@@ -1,6 +1,7 @@
 // Scene 1: the screen fades from black to white over the intro; on the
 // song's first 0xFF effect 333 grey flakes burst from the centre, fall and
 // fade; the second 0xFF effect ends the scene.
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -37,12 +38,6 @@ void BuildFlakes()
     }
 }
 
-int Quit()
-{
-    glPopAttrib();
-    return 0;
-}
-
 void DrawFade()
 {
     float c = Timer_Elapsed(0) * 0.0001720282161841169f;
@@ -52,10 +47,7 @@ void DrawFade()
 
 void DrawBurst()
 {
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(1, 1, 1, 1, GL_COLOR_BUFFER_BIT);
     glTranslatef(0, 0, -20);
 
     float t = Timer_Elapsed(0) * 0.0033333334140479565f;
@@ -83,28 +75,27 @@ int Scene_Opening()
     BuildFlakes();
     Timer_Start(0);
 
-    if (!PumpMessages()) return Quit();
+    if (!PumpMessages()) return Scene_Leave(0);
     for (;;) {
         DrawFade();
         EndFrame();
         if (SyncFlags[255]) break;
-        if (!PumpMessages()) return Quit();
+        if (!PumpMessages()) return Scene_Leave(0);
     }
 
     SyncFlags[255] = 0;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Timer_Start(0);
-    if (!PumpMessages()) return Quit();
+    if (!PumpMessages()) return Scene_Leave(0);
 
     for (;;) {
         DrawBurst();
         EndFrame();
         if (SyncFlags[255]) {
             SyncFlags[255] = 0;
-            glPopAttrib();
-            return 1;
+            return Scene_Leave(1);
         }
-        if (!PumpMessages()) return Quit();
+        if (!PumpMessages()) return Scene_Leave(0);
     }
 }

@@ -2,6 +2,7 @@
 // into a Sierpinski pyramid, the camera tours it, then a fixed field's
 // isosurface grows from eight corner blobs into a frame and is flown into.
 #include "scenes/part4.h"
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -191,18 +192,12 @@ unsigned int DragonList, PyramidList;
 
 int Leave(int result)
 {
-    glDeleteLists(DragonList, 1);
-    glDeleteLists(PyramidList, 1);
-    glPopAttrib();
-    return result;
+    return Scene_Leave(result, {DragonList, PyramidList});
 }
 
 void DrawBackground()
 {
-    glClearColor(0.4f, 0.5f, 0.6f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(0.4f, 0.5f, 0.6f, 1.0f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glTranslatef(0, 0, -20);
     glDisable(GL_DEPTH_TEST);
     int t = Music_GetTime();

@@ -2,6 +2,7 @@
 // camera to eight small wireframe loops on a cube's corners fading into the
 // background; the lyric caption carries on from scene 7.
 #include "scenes/caption.h"
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 
 #include <GL/gl.h>
@@ -16,18 +17,12 @@ unsigned int SmallLoop, LargeLoop;
 
 int Leave(int result)
 {
-    glDeleteLists(SmallLoop, 1);
-    glDeleteLists(LargeLoop, 1);
-    glPopAttrib();
-    return result;
+    return Scene_Leave(result, {SmallLoop, LargeLoop});
 }
 
 void Clear()
 {
-    glClearColor(0.4f, 0.5f, 0.6f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(0.4f, 0.5f, 0.6f, 1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glTranslatef(0, 0, -100);
 }
 

@@ -1,6 +1,7 @@
 // Scene 3: the title under a blue-grey sky veil, then open sky; a camera
 // flies 25 keys around a translucent pipe sculpture over a floor grid while
 // 66 wire cubes stream through the pipe and a caption box types the lyrics.
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 #include "scenes/pipes.h"
 #include "scenes/picture.h"
@@ -95,12 +96,7 @@ void FillCubes()
 
 int Leave(int result)
 {
-    glDeleteLists(PlaneList, 1);
-    glDeleteLists(GridList, 1);
-    glDeleteLists(PipeList, 1);
-    glDeleteLists(CubeList, 1);
-    glPopAttrib();
-    return result;
+    return Scene_Leave(result, {PlaneList, GridList, PipeList, CubeList});
 }
 
 }  // namespace
@@ -170,13 +166,10 @@ void DrawCaptionPaced()
     Pipes_DrawCaption(CaptionIndex, q);
 }
 
-bool BeginFrame(float r, float g, float b, float a)
+bool PumpAndClear(float r, float g, float b, float a)
 {
     if (!PumpMessages()) return false;
-    glClearColor(r, g, b, a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(r, g, b, a, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
 
@@ -341,7 +334,7 @@ int Scene_Pipes()
     CaptionIndex = 0;
 
     do {
-        if (!BeginFrame(1, 1, 1, 1)) return Leave(0);
+        if (!PumpAndClear(1, 1, 1, 1)) return Leave(0);
         DrawVeiledTitle();
         glLoadIdentity();
         Pipes_SetCamera(CameraKeyTime());
@@ -352,7 +345,7 @@ int Scene_Pipes()
     } while (Music_GetOrder() < 13);
 
     for (;;) {
-        if (!BeginFrame(Sky[0], Sky[1], Sky[2], SkyAlpha)) return Leave(0);
+        if (!PumpAndClear(Sky[0], Sky[1], Sky[2], SkyAlpha)) return Leave(0);
         glPushMatrix();
         Pipes_SetCamera(CameraKeyTime());
         Pipes_DrawWorld();

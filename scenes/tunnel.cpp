@@ -1,6 +1,7 @@
 // Scene 4: the camera flies through a long wire-framed tube, one key a
 // second, around a thin translucent core along which 33 tetrahedra drift
 // and spin. Ends at order 22.
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"
 
@@ -79,20 +80,13 @@ void FillTetras()
 
 int Leave(int result)
 {
-    glDeleteLists(WallList, 1);
-    glDeleteLists(CoreList, 1);
-    glDeleteLists(TetraList, 1);
-    glPopAttrib();
-    return result;
+    return Scene_Leave(result, {WallList, CoreList, TetraList});
 }
 
 // No depth test: each step covers the one before.
 void DrawFrame()
 {
-    glClearColor(0.4f, 0.5f, 0.6f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(0.4f, 0.5f, 0.6f, 1.0f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Tunnel_SetCamera((float)(Timer_Elapsed(0) * (double)0.001f));
 
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

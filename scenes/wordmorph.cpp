@@ -1,6 +1,7 @@
 // Scene 9: a white word grows on blue-grey and morphs, one letter every
 // 300 ms, into the group's name; three outlined translucent spheres wander in
 // front of it; the spaced-out name scrolls in and the view fades to white.
+#include "scenes/scene.h"
 #include "scenes/scenes.h"
 #include "scenes/wordmorph.h"
 
@@ -81,18 +82,13 @@ GLuint SphereList;
 
 int Leave(int result)
 {
-    glDeleteLists(SphereList, 1);
-    glPopAttrib();
-    return result;
+    return Scene_Leave(result, {SphereList});
 }
 
 // One frame; caption and veil belong to the last two phases.
 void DrawFrame(int word, bool caption, float sphereScale, bool veil)
 {
-    glClearColor(0.4f, 0.5f, 0.6f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Scene_Clear(0.4f, 0.5f, 0.6f, 1.0f, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glTranslatef(0, 0, -20);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);

@@ -33,7 +33,9 @@ apt-get install -y \
     emscripten chromium firefox-esr webkit2gtk-driver \
     pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse rtkit dbus-daemon dbus-session-bus-common
 # The browser tests' drivers (playwright-core and puppeteer-core, Node) at the
-# versions locked in tests/web.
-if command -v npm >/dev/null; then
-    npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund
+# versions locked in tests/web. Debian's nodejs comes without npm: its own
+# package supplies it where no other npm is installed.
+if ! command -v npm >/dev/null; then
+    apt-get install -y npm
 fi
+npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund

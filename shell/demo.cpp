@@ -69,7 +69,7 @@ static void ToolkitBox(const char* text, const char* caption)
 // The tables and textures the scenes read; 0 when a texture could not be made.
 // The generator starts again from seed 1, so every run in a process draws the
 // same pictures as the first.
-int Demo_Precompute()
+static int Precompute()
 {
     Rand_Seed(1);
     ToolkitMessageBox = ToolkitBox;
@@ -82,24 +82,30 @@ int Demo_Precompute()
     return 1;
 }
 
-int Demo_Run(const SetupChoice* choice)
+int Demo_Start(const SetupChoice* choice)
 {
     if (!Music_Init(choice, "Quillory", Reshape, ModuleData, (int)ModuleDataLength))
-        return 1;
+        return DEMO_NO_WINDOW;
+    if (!Precompute()) return DEMO_NO_TEXTURES;
+    Sync_Clear();
+    Music_SetZxxCallback(Sync_OnZxx);
+    Music_Play();
+    return DEMO_PLAYING;
+}
 
-    int code = 0;
-    if (Demo_Precompute()) {
-        Sync_Clear();
-        Music_SetZxxCallback(Sync_OnZxx);
-        Music_Play();
-        RunChain();
-    } else {
-        code = 1;
-    }
-
+void Demo_Stop()
+{
     Greetings_CloseFrameStore();
     Textures_Free();
     Music_Stop();
     Music_Shutdown();
-    return code;
+}
+
+int Demo_Run(const SetupChoice* choice)
+{
+    int started = Demo_Start(choice);
+    if (started == DEMO_NO_WINDOW) return 1;
+    if (started == DEMO_PLAYING) RunChain();
+    Demo_Stop();
+    return started == DEMO_PLAYING ? 0 : 1;
 }

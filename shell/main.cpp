@@ -6,7 +6,8 @@
 #include "shell/setup.h"
 
 // QUILLORY_FRAME_LOG=FILE: a line at the end of every frame, the wall clock
-// (ms since the epoch) and the song time then, for the listening benchmark.
+// (ms since the epoch) and the song time then, for the listening benchmark
+// and for the window tests to wait for frames.
 static FILE* FrameLog;
 
 static void LogFrame()
@@ -27,8 +28,12 @@ int main()
     const char* log = std::getenv("QUILLORY_FRAME_LOG");
     if (log && *log) {
         FrameLog = std::fopen(log, "w");
-        if (!FrameLog) std::fprintf(stderr, "quillory: cannot write the frame log %s\n", log);
-        else GL32_SetFrameHook(LogFrame);
+        if (!FrameLog) {
+            std::fprintf(stderr, "quillory: cannot write the frame log %s\n", log);
+        } else {
+            std::setvbuf(FrameLog, nullptr, _IOLBF, 0);   // a line a frame, as it happens
+            GL32_SetFrameHook(LogFrame);
+        }
     }
     int code = Demo_Run(&choice);
     if (FrameLog) std::fclose(FrameLog);

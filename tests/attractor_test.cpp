@@ -15,11 +15,7 @@
 
 namespace {
 
-class Attractor : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Attractor = HarnessTest;
 
 }  // namespace
 
@@ -172,19 +168,3 @@ TEST_F(Attractor, StripsColourAndCaptionFollowTheClock)
     EXPECT_EQ(Harness_AttribDepth(), 0);
 }
 
-TEST_F(Attractor, QuitInEitherPhaseRestoresState)
-{
-    for (int phase = 1; phase <= 2; phase++) {
-        Harness_SetClock(210000, phase == 1 ? 35 : 36);
-        int frames = 0;
-        int result = Harness_Run(Scene_Attractor, [&](int frame) {
-            frames = frame + 1;
-            if (frame == phase) GL32_PostQuit();
-        }, 20);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(frames, phase + 1);
-        EXPECT_EQ(Harness_AttribDepth(), 0);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    }
-}

@@ -1,7 +1,7 @@
 // The credits scene on a clock the test drives: the noise fan and tile
 // field from their fixed seeds, the eight phases on their song events and
 // timers, the beat that freezes the flicker, the disc ring's pulse, the
-// lattice fade, the song jump and quitting in every phase.
+// lattice fade and the song jump (quitting in every phase: quit_test.cpp).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -11,31 +11,14 @@
 #include "scenes/scenes.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
+#include "tests/support/scene_script.h"
 #include "toolkit/random.h"
 
 namespace {
 
-// The demo's generator, written out again so the tests do not trust it.
-struct Lcg {
-    uint32_t state;
-    int Next()
-    {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
-    uint32_t After(int draws)
-    {
-        for (int i = 0; i < draws; i++) Next();
-        return state;
-    }
-};
-
-class Credits : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Credits = HarnessTest;
 
 int Byte(float c) { return (int)std::lround(c * 255); }
 
@@ -43,37 +26,7 @@ int Byte(float c) { return (int)std::lround(c * 255); }
 float PlaneX(const FeedbackVertex& v) { return (v.x / 64 * 2 - 1) * 8; }
 float PlaneY(const FeedbackVertex& v) { return (v.y / 48 * 2 - 1) * 6; }
 
-// The scene from its start (order 1, row 32) to its end: clock and events
-// set in each frame's callback. flag -1 raises nothing.
-struct Step { int time, order, row, flag; };
-const Step Script[] = {
-    {9000, 1, 40, -1},     //  0 phase 1: fan fading in
-    {11636, 1, 63, 254},   //  1 -> phase 2
-    {12000, 2, 0, -1},     //  2 phase 2: fan turning
-    {17454, 2, 32, 254},   //  3 -> phase 3
-    {17600, 2, 40, 0},     //  4 phase 3: first beat flashes the tiles
-    {18000, 3, 0, 0},      //  5 a later beat does not
-    {23272, 3, 63, 254},   //  6 -> phase 4
-    {29090, 4, 63, 254},   //  7 phase 4: emblem -> phase 5
-    {30000, 5, 0, 0},      //  8 phase 5: a beat pulses the ring
-    {40727, 7, 0, 0},      //  9 order 7 starts the lattice, another beat
-    {64000, 11, 3, 254},   // 10 -> phase 6, song jumps to order 11 row 0
-    {65274, 11, 14, -1},   // 11 phase 6: veil 254
-    {65275, 11, 14, -1},   // 12 veil 255 ends the phase
-    {65275, 11, 14, -1},   // 13 -> phase 7
-    {66699, 11, 30, -1},   // 14 phase 7: scale just above 1
-    {66700, 11, 30, -1},   // 15 scale 1 ends the phase
-    {66700, 11, 30, -1},   // 16 -> phase 8
-    {69818, 12, 0, -1},    // 17 order 12 ends the scene
-};
-const int ScriptFrames = sizeof Script / sizeof Script[0];
 const int SceneStart = 8727;
-
-void Apply(const Step& s)
-{
-    Harness_SetClock(s.time, s.order, s.row);
-    if (s.flag >= 0) SyncFlags[s.flag] = 1;
-}
 
 // Runs the scene on the script until quitFrame (or to its end when -1),
 // calling watch(frame) before each step.
@@ -83,8 +36,8 @@ int RunScript(int quitFrame, const std::function<void(int)>& watch, int* frames)
     return Harness_Run(Scene_Credits, [&](int frame) {
         *frames = frame + 1;
         if (watch) watch(frame);
-        if (frame == quitFrame || frame >= ScriptFrames) GL32_PostQuit();
-        else Apply(Script[frame]);
+        if (frame == quitFrame || frame >= CreditsScriptFrames) GL32_PostQuit();
+        else Script_Apply(CreditsScript[frame]);
     }, 40);
 }
 
@@ -124,7 +77,7 @@ TEST_F(Credits, FanIs258VerticesColouredFromSeedZero)
 
     // One fan of 258 vertices is 256 triangles around the centre.
     ASSERT_EQ(prims.size(), 256u);
-    Lcg lcg{0};
+    ReferenceLcg lcg{0};
     int p = ((shift + lcg.Next()) & 63) + 64;
     std::map<int, int> rimRed;   // rim index (256ths of a turn) -> red
     for (const auto& t : prims) {
@@ -152,7 +105,7 @@ TEST_F(Credits, FanIs258VerticesColouredFromSeedZero)
     ASSERT_EQ(rimRed.size(), 256u);
     EXPECT_EQ(rimRed[0], p);
     for (int k = 1; k < 256; k++) EXPECT_EQ(rimRed[k], ((shift + lcg.Next()) & 63) + 128) << "rim " << k;
-    EXPECT_EQ(RandState, Lcg{0}.After(256));
+    EXPECT_EQ(RandState, LcgAfter(0, 256));
 }
 
 TEST_F(Credits, TileAlphaFollowsSeedShiftAndFade)
@@ -165,9 +118,9 @@ TEST_F(Credits, TileAlphaFollowsSeedShiftAndFade)
         auto quads = Feedback_Quads(Feedback_Capture([&] { Credits_DrawTiles(10, 20, 30, c.shift, c.fade); }));
         Feedback_WindowView();
         ASSERT_EQ(quads.size(), 400u) << "fade " << c.fade;
-        EXPECT_EQ(RandState, Lcg{5249}.After(400));
+        EXPECT_EQ(RandState, LcgAfter(5249, 400));
 
-        Lcg lcg{5249};
+        ReferenceLcg lcg{5249};
         int lo = 255, hi = 0;
         for (int i = 0; i < 400; i++) {
             const auto& q = quads[i];
@@ -216,7 +169,7 @@ TEST_F(Credits, PhasesFollowTheSongEvents)
     }, &frames);
 
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(frames, ScriptFrames);
+    EXPECT_EQ(frames, CreditsScriptFrames);
     const std::map<int, std::map<int, int>> expected = {
         {0, {{0, 8727}}},                  // entry
         {2, {{0, 11636}}},                 // end of phase 1
@@ -238,27 +191,9 @@ TEST_F(Credits, PhasesFollowTheSongEvents)
     EXPECT_TRUE(jumped) << "the song jumps back to order 11, row 0";
     EXPECT_TRUE(allWhite) << "the veil covers everything at 255";
     EXPECT_EQ(SyncFlags[7], 1) << "the last phases leave the flags alone";
-    EXPECT_EQ(RandState, Lcg{5249}.After(400)) << "the last tile field drawn leaves the generator";
+    EXPECT_EQ(RandState, LcgAfter(5249, 400)) << "the last tile field drawn leaves the generator";
     EXPECT_EQ(Harness_AttribDepth(), 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-}
-
-TEST_F(Credits, QuitInEveryPhaseRestoresAttributes)
-{
-    const int firstFrames[8] = {0, 2, 4, 7, 8, 11, 14, 17};
-    for (int phase = 0; phase < 8; phase++) {
-        Sync_Clear();
-        int frames = 0;
-        int result = RunScript(firstFrames[phase], nullptr, &frames);
-        EXPECT_EQ(result, 0) << "phase " << phase + 1;
-        EXPECT_EQ(frames, firstFrames[phase] + 1) << "phase " << phase + 1 << ": no frame after the quit";
-        EXPECT_EQ(Harness_AttribDepth(), 0) << "phase " << phase + 1;
-        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "phase " << phase + 1;
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "phase " << phase + 1;
-        GLint modes[2];
-        glGetIntegerv(GL_POLYGON_MODE, modes);
-        EXPECT_EQ(modes[0], GL_FILL) << "phase " << phase + 1;
-    }
 }
 
 // A beat in phase 1 is not cleared when the phase ends, so phase 2 keeps

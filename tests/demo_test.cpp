@@ -6,6 +6,7 @@
 #include <vector>
 #include "music/sound.h"
 #include "shell/demo.h"
+#include "tests/support/reference_random.h"
 #include "toolkit/random.h"
 
 namespace {
@@ -66,8 +67,7 @@ TEST(Demo, SecondRunInOneProcessDrawsTheSameAsTheFirst)
         run = Record;
     }
     // The opening's 333 flakes draw two values each, from seed 1.
-    uint32_t state = 1;
-    for (int i = 0; i < 666; i++) state = state * 214013u + 2531011u;
+    const uint32_t state = LcgAfter(1, 666);
     EXPECT_EQ(runs[0].stateAfterOpening, state);
     EXPECT_EQ(runs[1].stateAfterOpening, state);
     ASSERT_EQ(runs[0].burst.size(), 64u * 48 * 3);

@@ -12,6 +12,7 @@
 #include "scenes/scenes.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/ico.h"
 #include "toolkit/random.h"
@@ -28,17 +29,7 @@ protected:
     }
 };
 
-class Dome : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
-
-uint32_t LcgAfter(uint32_t state, int draws)
-{
-    while (draws-- > 0) state = state * 214013u + 2531011u;
-    return state;
-}
+using Dome = HarnessTest;
 
 struct P3 {
     double x, y, z;

@@ -1,6 +1,6 @@
 // Scene 12: the cube's faces and the lattice's two passes, and on a clock
 // the test drives the fade-in, the title under its white veil from row 63,
-// the fade to black, its fully black last 1450 ms and quitting.
+// the fade to black and its fully black last 1450 ms (quitting: quit_test.cpp).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -17,11 +17,7 @@ namespace {
 
 class FinaleDrawing : public FeedbackTest {};
 
-class Finale : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Finale = HarnessTest;
 
 int Byte(float c) { return (int)std::lround(c * 255); }
 
@@ -173,26 +169,6 @@ TEST_F(Finale, FadesInThenUnveilsTheTitleThenFadesToBlack)
     EXPECT_EQ(brightest[8], 0) << "black from 2550 ms";
     EXPECT_EQ(brightest[9], 0) << "black to the end";
     EXPECT_EQ(Harness_AttribDepth(), 0) << "nothing pushed";
-}
-
-TEST_F(Finale, QuitInAnyPhaseReturnsAtOnceRestoringNothing)
-{
-    // The clock steps into phases 2 and 3; the entry's own pump is case 0.
-    const struct { int time, order, row; } into[] = {{293000, 50, 63}, {297000, 51, 0}};
-    for (int phase = 1; phase <= 3; phase++) {
-        Harness_SetClock(290000, 50, 0);
-        int frames = 0;
-        int result = Harness_Run(Scene_Finale, [&](int frame) {
-            frames = frame + 1;
-            if (frame < phase - 1) Harness_SetClock(into[frame].time, into[frame].order, into[frame].row);
-            else GL32_PostQuit();
-        });
-        EXPECT_EQ(result, 0) << "phase " << phase;
-        EXPECT_EQ(frames, phase) << "phase " << phase;
-        EXPECT_EQ(Harness_AttribDepth(), 0) << "phase " << phase;
-        EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "phase " << phase << ": left as it was";
-        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "phase " << phase;
-    }
 }
 
 TEST_F(Finale, RowAlready63EndsTheFadeInAfterOneFrame)

@@ -12,6 +12,7 @@
 #include "scenes/scenes.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/random.h"
 
@@ -19,17 +20,8 @@ namespace {
 
 class FractalsDrawing : public FeedbackTest {};
 
-class Fractals : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Fractals = HarnessTest;
 
-uint32_t Lcg(uint32_t state, int draws)
-{
-    while (draws-- > 0) state = state * 214013u + 2531011u;
-    return state;
-}
 
 }  // namespace
 
@@ -241,29 +233,23 @@ TEST_F(Fractals, IsoLevelFallsOnTimeInPhasesThreeAndFour)
     EXPECT_EQ(checked, count);
 }
 
-TEST_F(Fractals, QuitInEachPhaseDeletesListsAndRestoresState)
+// Quitting in each phase (tests/quit_test.cpp checks the lists and state):
+// the pyramids drew their starts once, and nothing was printed.
+TEST_F(Fractals, PyramidsDrawThreeNumbersEachWhicheverPhaseIsLeft)
 {
     const int quitOrders[] = {22, 24, 28, 29};   // entering phases 1 to 4
     for (int p = 0; p < 4; p++) {
-        std::vector<unsigned int> before = LiveLists();
         uint32_t seed = 0x1234u + p;
         RandState = seed;
         Harness_SetClock(130000, quitOrders[p]);
-        size_t during = 0;
         testing::internal::CaptureStderr();
         int result = Harness_Run(Scene_Fractals, [&](int frame) {
-            during = LiveLists().size();
             if (frame == p) GL32_PostQuit();
         }, 20);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, 0) << "phase " << p + 1;
-        EXPECT_EQ(during, before.size() + 2) << "dragon and pyramid lists";
-        EXPECT_EQ(LiveLists(), before) << "phase " << p + 1;
-        EXPECT_EQ(Harness_AttribDepth(), 0);
-        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
         EXPECT_EQ(err.find("part4"), std::string::npos) << err;
-        EXPECT_EQ(RandState, Lcg(seed, 375)) << "three draws per pyramid";
+        EXPECT_EQ(RandState, LcgAfter(seed, 375)) << "three draws per pyramid";
     }
     // The first pyramid's start from the generator's first three numbers.
     RandState = 1;

@@ -1,14 +1,15 @@
-// Golden frames: a still in every phase of every scene, drawn by the capture
-// tool in one run at 160x120 and compared with the reference pictures kept
-// in tests/golden. With QUILLORY_GOLDEN_UPDATE=1 the stills replace the
-// references instead (scripts/update-golden.sh); look at every one before
-// committing it.
+// Golden frames: a still in every phase of every scene (tests/golden/cases.txt),
+// drawn by the capture tool in one run at 160x120 and compared with the
+// reference pictures kept beside that table. With QUILLORY_GOLDEN_UPDATE=1
+// the stills replace the references instead (scripts/update-golden.sh); look
+// at every one before committing it.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,57 +26,35 @@ const int Width = 160, Height = 120, Fps = 10;
 const int ChannelTolerance = 8;
 const int PixelTolerance = 16;
 
-// Song times in milliseconds, in order; each is the first frame drawn at or
-// after that time (frames fall every 100 ms). Names are scene-phase-what.
-const struct GoldenCase {
-    const char* name;
+struct GoldenCase {
+    std::string name;
     int ms;
-} Cases[] = {
-    {"opening-1-fade", 4000},
-    {"opening-2-burst", 7000},
-    {"credits-1-fade-in", 10000},
-    {"credits-2-turning", 13000},
-    {"credits-3-tiles-zoom", 15500},
-    {"credits-3-tiles-flash", 17600},
-    {"credits-4-emblem-grows", 23500},
-    {"credits-5-typing", 33000},
-    {"credits-5-lattice", 46000},
-    {"credits-6-fade", 64700},
-    {"credits-7-stretch", 65700},
-    {"credits-8-title", 68500},
-    {"pipes-1-veiled-title", 70500},
-    {"pipes-1-sky", 74000},
-    {"pipes-2-cubes", 80000},
-    {"pipes-2-inside", 100000},
-    {"tunnel-start", 118000},
-    {"tunnel-end", 127000},
-    {"fractals-1-flight", 131000},
-    {"fractals-1-pyramid", 139000},
-    {"fractals-2-tour", 150000},
-    {"fractals-3-corners", 164500},
-    {"fractals-3-frame", 168000},
-    {"fractals-4-dive", 172000},
-    {"metaballs-1-flash", 174700},
-    {"metaballs-1-spikes", 178000},
-    {"metaballs-2-burst", 179500},
-    {"metaballs-3-blobs", 190000},
-    {"metaballs-3-veil", 202600},
-    {"attractor-1-typing", 207000},
-    {"attractor-2-fade-in", 209900},
-    {"pipeloops-1-inside", 218000},
-    {"pipeloops-2-small-loops", 224000},
-    {"wordmorph-1-grow", 227500},
-    {"wordmorph-2-morph", 229000},
-    {"wordmorph-3-caption", 233500},
-    {"wordmorph-4-fade", 237600},
-    {"dome-outside", 245000},
-    {"dome-close", 260000},
-    {"greetings-typing", 280000},
-    {"greetings-fade", 290300},
-    {"finale-1-fade-in", 292000},
-    {"finale-2-title", 295000},
-    {"finale-3-fade", 298500},
 };
+
+// golden/cases.txt: a name and a song time a line, in order; '#' starts a
+// comment line. Empty when the file cannot be read or a line is malformed.
+std::vector<GoldenCase> ReadCases(const fs::path& file, std::string* error)
+{
+    std::ifstream in(file);
+    if (!in) {
+        *error = "cannot read " + file.string();
+        return {};
+    }
+    std::vector<GoldenCase> cases;
+    std::string line;
+    for (int number = 1; std::getline(in, line); number++) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        GoldenCase c;
+        std::string rest;
+        if (!(fields >> c.name >> c.ms) || (fields >> rest) || (!cases.empty() && c.ms <= cases.back().ms)) {
+            *error = file.string() + ":" + std::to_string(number) + ": not a name and a later time: " + line;
+            return {};
+        }
+        cases.push_back(c);
+    }
+    return cases;
+}
 
 // 8-bit RGB rows, top first; empty when the file cannot be read.
 std::vector<uint8_t> ReadPng(const fs::path& path, int* width, int* height)
@@ -100,20 +79,23 @@ std::vector<uint8_t> ReadPng(const fs::path& path, int* width, int* height)
 void CheckGolden(const std::string& tool, const fs::path& stills, bool update)
 {
     const fs::path references = QUILLORY_GOLDEN_DIR;
+    std::string error;
+    const std::vector<GoldenCase> cases = ReadCases(references / "cases.txt", &error);
+    ASSERT_GT(cases.size(), 40u) << error;
     fs::remove_all(stills);
 
     std::string times;
-    for (const GoldenCase& c : Cases) times += (times.empty() ? "" : ",") + std::to_string(c.ms);
-    const int quitAt = Cases[std::size(Cases) - 1].ms + 1000 / Fps;
+    for (const GoldenCase& c : cases) times += (times.empty() ? "" : ",") + std::to_string(c.ms);
+    const int quitAt = cases.back().ms + 1000 / Fps;
     const std::string command = "'" + tool + "' --size " + std::to_string(Width) +
                                 "x" + std::to_string(Height) + " --fps " + std::to_string(Fps) + " --at " + times +
                                 " --out '" + stills.string() + "' --quit-at " + std::to_string(quitAt);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    for (const GoldenCase& c : Cases) {
-        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.ms) + " ms");
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.name + " at " + std::to_string(c.ms) + " ms");
         const fs::path still = stills / (std::to_string(c.ms) + ".png");
-        const fs::path reference = references / (std::string(c.name) + ".png");
+        const fs::path reference = references / (c.name + ".png");
         if (update) {
             fs::copy_file(still, reference, fs::copy_options::overwrite_existing);
             continue;

@@ -14,6 +14,7 @@
 #include "shell/demo.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/font.h"
 #include "toolkit/ico.h"
@@ -30,11 +31,7 @@ protected:
     }
 };
 
-class Greetings : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Greetings = HarnessTest;
 
 const int M = 32, N = 16;
 
@@ -60,14 +57,6 @@ std::string Typed(const std::vector<FeedbackPrimitive>& prims)
     return s;
 }
 
-struct Lcg {
-    uint32_t state;
-    int Next()
-    {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
-};
 
 }  // namespace
 
@@ -326,7 +315,7 @@ TEST_F(Greetings, FacesChangeAtRandomEvery250Ms)
     };
     Rand_Seed(2);
     for (int i = 0; i < 26665; i++) Rand_Next();   // as scene 10 leaves it
-    Lcg lcg{RandState};
+    ReferenceLcg lcg{RandState};
     int expected[3] = {0, 5, 3};
     Harness_SetClock(entry, 47, 0);
     int result = Harness_Run(Scene_Greetings, [&](int frame) {

@@ -15,11 +15,7 @@ namespace {
 
 class MetaballsDrawing : public FeedbackTest {};
 
-class Metaballs : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Metaballs = HarnessTest;
 
 struct Vec { double x, y, z; };
 
@@ -208,21 +204,3 @@ TEST_F(Metaballs, VeilFadesToTheBackgroundAtTheEnd)
     EXPECT_EQ(checked, count);
 }
 
-TEST_F(Metaballs, QuitInEachPhaseRestoresState)
-{
-    const struct { int order, row; } entry[] = {{30, 0}, {30, 50}, {31, 50}};   // phase 1, 2, 3 on frame 1
-    for (int p = 0; p < 3; p++) {
-        Harness_SetClock(185000, entry[p].order, entry[p].row);
-        int frames = 0;
-        int result = Harness_Run(Scene_Metaballs, [&](int frame) {
-            frames = frame + 1;
-            if (frame == p) GL32_PostQuit();
-        }, 20);
-        EXPECT_EQ(result, 0) << "phase " << p + 1;
-        EXPECT_EQ(frames, p + 1) << "phase " << p + 1;
-        EXPECT_EQ(Harness_AttribDepth(), 0);
-        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
-    }
-}

@@ -1,11 +1,12 @@
 // The opening scene on a clock the test drives: the fade, the burst's
 // flakes from the generator, the fade-out of the flakes, the two 0xFF
-// effects and quitting in either phase.
+// effects (quitting in either phase: quit_test.cpp).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include "music/music.h"
 #include "scenes/scenes.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/random.h"
 
@@ -30,11 +31,7 @@ std::vector<std::vector<Vertex>> Polygons(const std::vector<float>& fb)
     return out;
 }
 
-class Opening : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Opening = HarnessTest;
 
 const int Burst = 5727;   // song time of the first 0xFF effect
 
@@ -95,8 +92,7 @@ TEST_F(Opening, BurstFlakesComeFromTheGeneratorAndFadeOut)
     for (const auto& p : Polygons(at2550)) EXPECT_EQ(p[0].a, 0.0f);
 
     // Two draws per flake and nothing else.
-    uint32_t state = 1;
-    for (int i = 0; i < 666; i++) state = state * 214013u + 2531011u;
+    const uint32_t state = LcgAfter(1, 666);
     EXPECT_EQ(RandState, state);
 }
 
@@ -112,20 +108,3 @@ TEST_F(Opening, FlagRaisedBeforeEntryIsCleared)
     EXPECT_EQ(frames, 4) << "phase 1 waited for a fresh flag";
 }
 
-TEST_F(Opening, QuitInEitherPhaseRestoresAttributes)
-{
-    const struct { const char* phase; int quitFrame; } cases[] = {{"fade", 2}, {"burst", 3}};
-    for (const auto& c : cases) {
-        Sync_Clear();
-        int frames = 0;
-        int result = Harness_Run(Scene_Opening, [&](int frame) {
-            frames = frame + 1;
-            if (frame == 0 && c.quitFrame > 2) SyncFlags[255] = 1;
-            if (frame == c.quitFrame) GL32_PostQuit();
-        });
-        EXPECT_EQ(result, 0) << c.phase;
-        EXPECT_EQ(frames, c.quitFrame + 1) << c.phase << ": no frame drawn after the quit";
-        EXPECT_EQ(Harness_AttribDepth(), 0) << c.phase;
-        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << c.phase;
-    }
-}

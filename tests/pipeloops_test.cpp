@@ -1,5 +1,5 @@
 // Scene 8: the large loop's fade-in, the eight small loops' fade-out, the
-// caption going on from scene 7's timer, and quitting in either phase.
+// caption going on from scene 7's timer (quitting: quit_test.cpp).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include "music/music.h"
@@ -10,11 +10,7 @@
 
 namespace {
 
-class PipeLoops : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using PipeLoops = HarnessTest;
 
 }  // namespace
 
@@ -103,27 +99,3 @@ TEST_F(PipeLoops, CaptionGoesOnFromTheAttractorsTimer)
     EXPECT_EQ(checked, count - 1);
 }
 
-TEST_F(PipeLoops, QuitInEitherPhaseDeletesListsAndRestoresState)
-{
-    for (int phase = 1; phase <= 2; phase++) {
-        std::vector<unsigned int> before = LiveLists();
-        Harness_SetClock(220000, phase == 1 ? 37 : 38);
-        size_t during = 0;
-        int frames = 0;
-        int result = Harness_Run(Scene_PipeLoops, [&](int frame) {
-            frames = frame + 1;
-            during = LiveLists().size();
-            if (frame == phase) GL32_PostQuit();
-        }, 20);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(frames, phase + 1);
-        EXPECT_EQ(during, before.size() + 2) << "small and large loop";
-        EXPECT_EQ(LiveLists(), before);
-        EXPECT_EQ(Harness_AttribDepth(), 0);
-        GLint mode[2];
-        glGetIntegerv(GL_POLYGON_MODE, mode);
-        EXPECT_EQ(mode[0], GL_FILL);
-        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    }
-}

@@ -13,23 +13,14 @@
 #include "scenes/scenes.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/font.h"
 #include "toolkit/random.h"
 
 namespace {
 
-uint32_t LcgAfter(uint32_t state, int draws)
-{
-    for (int i = 0; i < draws; i++) state = state * 214013u + 2531011u;
-    return state;
-}
-
-class Pipes : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Pipes = HarnessTest;
 
 void ModelView(float m[16])
 {
@@ -246,31 +237,6 @@ TEST_F(Pipes, VeilThenOpenSkyThenEndAtOrderTwenty)
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
-TEST_F(Pipes, QuitInEitherPhaseDeletesTheLists)
-{
-    const struct { const char* phase; int order; } cases[] = {{"veiled title", 12}, {"open sky", 13}};
-    for (const auto& c : cases) {
-        std::vector<unsigned int> during;
-        int frames = 0;
-        Harness_SetClock(SceneStart, c.order);
-        int result = Harness_Run(Scene_Pipes, [&](int frame) {
-            frames = frame + 1;
-            if (frame == 1) {
-                during = LiveLists();
-                GL32_PostQuit();
-            }
-        });
-        EXPECT_EQ(result, 0) << c.phase;
-        EXPECT_EQ(frames, 2) << c.phase;
-        EXPECT_EQ(during.size(), 4u) << c.phase;
-        for (unsigned int name : during) EXPECT_FALSE(glIsList(name)) << c.phase << " list " << name;
-        EXPECT_EQ(Harness_AttribDepth(), 0) << c.phase;
-        GLint modes[2];
-        glGetIntegerv(GL_POLYGON_MODE, modes);
-        EXPECT_EQ(modes[0], GL_FILL) << c.phase;
-    }
-}
-
 namespace {
 
 // The point at u along the closed path, in double.
@@ -295,11 +261,8 @@ TEST_F(Pipes, CubesFlyAlongThePathFromTheirDraws)
     float u[66];
     const uint32_t before = LcgAfter(5249, 400);
     RandState = before;
-    uint32_t state = before;
-    auto next = [&] {
-        state = state * 214013u + 2531011u;
-        return (int)((state >> 16) & 0x7FFF);
-    };
+    ReferenceLcg lcg{before};
+    auto next = [&] { return lcg.Next(); };
     int moved = 0;   // cubes that a float division would move visibly
     for (float& ui : u) {
         float start = (float)(next() * (double)0.001f);

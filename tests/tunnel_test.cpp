@@ -10,16 +10,13 @@
 #include "scenes/tunnel.h"
 #include "tests/support/feedback.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/scene_harness.h"
 #include "toolkit/random.h"
 
 namespace {
 
-class Tunnel : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using Tunnel = HarnessTest;
 
 const int SceneStart = 116364;   // order 20
 
@@ -122,9 +119,7 @@ TEST_F(Tunnel, EndsAtOrderTwentyTwoOrOnQuitWithItsListsDeleted)
 
         // Five draws for each of the 33 tetrahedra, from wherever the
         // generator stood.
-        uint32_t state = before;
-        for (int i = 0; i < 33 * 5; i++) state = state * 214013u + 2531011u;
-        EXPECT_EQ(RandState, state) << c.way;
+        EXPECT_EQ(RandState, LcgAfter(before, 33 * 5)) << c.way;
     }
 }
 
@@ -156,11 +151,8 @@ TEST_F(Tunnel, TetrahedraDriftFromTheirDrawsAtTheirSpeed)
     const float T = (float)now, spin = T * 0.1f;
     struct { float rotX, rotY, rotZ, start, speed; } tetras[33];
     RandState = 12345;
-    uint32_t state = RandState;
-    auto next = [&] {
-        state = state * 214013u + 2531011u;
-        return (int)((state >> 16) & 0x7FFF);
-    };
+    ReferenceLcg lcg{RandState};
+    auto next = [&] { return lcg.Next(); };
     int coarse = 0;   // tetrahedra that a float sum would misplace
     for (auto& t : tetras) {
         t.rotX = (float)(next() % 360);

@@ -30,11 +30,7 @@ protected:
     }
 };
 
-class WordMorph : public testing::Test {
-protected:
-    void SetUp() override { Harness_Open(); }
-    void TearDown() override { Harness_Close(); }
-};
+using WordMorph = HarnessTest;
 
 bool White(const FeedbackVertex& v)
 {

@@ -2,11 +2,8 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include "assets/assets.h"
 #include "music/sound.h"
-#include "scenes/greetings.h"
 #include "shell/demo.h"
-#include "toolkit/texture.h"
 
 namespace {
 std::function<void(int)> OnFrame;
@@ -30,23 +27,16 @@ void FrameHook()
 void Harness_Open(int width, int height)
 {
     Snd_ForceDriver(SND_DRIVER_SCRIPTED);
-    SetupChoice choice = {width, height, 0, 0, 44100};
-    ASSERT_EQ(Music_Init(&choice, "Quillory", Reshape, ModuleData, (int)ModuleDataLength), 1);
-    ASSERT_EQ(Demo_Precompute(), 1);
     Snd_Script(0, 0, 0);
-    Sync_Clear();
-    Music_SetZxxCallback(Sync_OnZxx);
-    Music_Play();
+    SetupChoice choice = {width, height, 0, 0, 44100};
+    ASSERT_EQ(Demo_Start(&choice), DEMO_PLAYING) << "1: no window or song, 2: no textures";
 }
 
 // Shuts down as the demo does, textures first.
 void Harness_Close()
 {
     GL32_SetFrameHook(nullptr);
-    Greetings_CloseFrameStore();
-    Textures_Free();
-    Music_Stop();
-    Music_Shutdown();
+    Demo_Stop();
 }
 
 void Harness_SetClock(int timeMs, int order, int row)

@@ -3,6 +3,7 @@
 // EndFrame, after the frame is drawn and before the swap: it reads pixels,
 // sets the clock and flags for the next frame, or asks to quit.
 #pragma once
+#include <gtest/gtest.h>
 #include <functional>
 #include <vector>
 
@@ -25,3 +26,10 @@ void Harness_BeginFeedback();
 std::vector<float> Harness_EndFeedback();
 
 int Harness_AttribDepth();
+
+// A test with the harness open: Harness_Open before it, Harness_Close after.
+class HarnessTest : public testing::Test {
+protected:
+    void SetUp() override { Harness_Open(); }
+    void TearDown() override { Harness_Close(); }
+};

@@ -9,7 +9,7 @@
 // Firefox and WebKit each get an X server and a PulseAudio with a null sink of
 // their own, started here and stopped with the browser. Each engine takes
 // { sound: PULSE_SERVER } to play, unmuted, into that server instead.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -20,7 +20,53 @@ export const Executables = {
   firefox: '/usr/bin/firefox-esr',
   webkit: '/usr/bin/WebKitWebDriver',
 };
-const MiniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// WebKitGTK keeps MiniBrowser in the library folder of the machine's own
+// multiarch triplet (x86_64-linux-gnu, aarch64-linux-gnu, ...).
+function miniBrowser() {
+  let triplet = '';
+  try {
+    triplet = execFileSync('gcc', ['-print-multiarch'], { encoding: 'utf8' }).trim();
+  } catch { /* no compiler: no triplet, so no MiniBrowser found */ }
+  return `/usr/lib/${triplet}/webkit2gtk-4.1/MiniBrowser`;
+}
+
+// What each engine needs besides Node: programs, and the Node driver package.
+const Needs = {
+  chromium: { programs: [Executables.chromium], driver: 'playwright-core' },
+  firefox: { programs: [Executables.firefox, 'Xvfb', 'openbox', 'pulseaudio'], driver: 'puppeteer-core' },
+  webkit: { programs: [Executables.webkit, miniBrowser, 'Xvfb', 'openbox', 'pulseaudio'] },
+};
+
+function onPath(program) {
+  if (program.includes('/')) return fs.existsSync(program);
+  return (process.env.PATH || '').split(':').some((dir) => dir && fs.existsSync(path.join(dir, program)));
+}
+
+// Why the engine `name` cannot run on this machine, or '' when it can.
+export async function missing(name) {
+  const { programs, driver } = Needs[name];
+  const absent = programs.map((p) => (typeof p === 'function' ? p() : p)).filter((p) => !onPath(p));
+  if (absent.length) return `${name} needs ${absent.join(', ')}, not installed here (scripts/setup.sh installs them)`;
+  if (driver) {
+    try {
+      await import(driver);
+    } catch {
+      return `${name} needs the Node package ${driver} in tests/web/node_modules (npm ci --prefix tests/web)`;
+    }
+  }
+  return '';
+}
+
+// Ends a test that cannot run here with exit code 77 and the reason: the
+// engine, its driver or the built page in `pageDir` is missing.
+export async function skipUnlessReady(name, pageDir) {
+  const lacking = await missing(name) || (!fs.existsSync(path.join(pageDir, 'index.html'))
+    && `the page is not built in ${pageDir} (scripts/build-web.sh, with emscripten)`);
+  if (!lacking) return;
+  console.log(`${lacking}: skipped`);
+  process.exit(77);
+}
 
 // What the page sends to its console, kept in the page itself, for a
 // WebDriver without console events. The server puts it first in <head>.
@@ -157,7 +203,7 @@ async function webkit({ sound } = {}) {
   };
   await until('WebKitWebDriver', () => call('GET', '/status').then((v) => v.ready, () => false));
   const session = await call('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MiniBrowser, args: ['--automation'] } } },
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] } } },
   });
   const s = `/session/${session.sessionId}`;
   await call('POST', `${s}/window/rect`, { width: 1024, height: 768 });

@@ -7,9 +7,10 @@
 //   on, and the frames after it have a picture again.
 // gone: lost for good on the real path; the page says so and the demo ends as
 //   on Escape.
-// Prints a line a check and ends with "N passed, N failed".
+// Prints a line a check and ends with "N passed, N failed"; exit code 77
+// when the engine, its driver or the page is missing here.
 import path from 'node:path';
-import { Engines } from './engines.mjs';
+import { Engines, skipUnlessReady } from './engines.mjs';
 import { readPng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -179,6 +180,7 @@ if (!Engines[engineName] || !pageDir || !goldenDir) {
   console.error('usage: node gl_faults.mjs chromium|firefox|webkit PAGE_DIR GOLDEN_DIR');
   process.exit(2);
 }
+await skipUnlessReady(engineName, pageDir);
 server = await serve(pageDir);
 base = `http://127.0.0.1:${server.address().port}`;
 try {

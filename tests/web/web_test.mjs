@@ -1,16 +1,17 @@
 // Drives the web page in a browser engine (tests/web/engines.mjs), served from 127.0.0.1.
-//   node web_test.mjs ENGINE golden PAGE_DIR GOLDEN_DIR GOLDEN_TABLE
+//   node web_test.mjs ENGINE golden PAGE_DIR GOLDEN_DIR
 //   node web_test.mjs ENGINE demo PAGE_DIR NATIVE_CAPTURE
 //   node web_test.mjs ENGINE dialog PAGE_DIR
 //   node web_test.mjs ENGINE failures PAGE_DIR
 //   node web_test.mjs ENGINE bench PAGE_DIR NATIVE_CAPTURE [FPS]   (a benchmark, not a test)
 // ENGINE is chromium, firefox or webkit. Prints a line a check and ends with
-// "N passed, N failed".
+// "N passed, N failed". Exit code 77, with a line saying why: the engine,
+// its driver or the page is missing here, so nothing was tested.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { Engines } from './engines.mjs';
+import { Engines, skipUnlessReady } from './engines.mjs';
 import { readPng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -71,9 +72,12 @@ function writeStill(still, file) {
 // layer itself is held to the native tolerance over Mesa's OpenGL ES
 // (Golden.TheLayerOverOpenGlEs...).
 const PixelsAllowed = { chromium: (pixels) => 0.03 * pixels, firefox: () => 16, webkit: () => 16 };
-async function golden([goldenDir, table]) {
-  const cases = [...fs.readFileSync(table, 'utf8').matchAll(/\{"([a-z0-9-]+)", (\d+)\}/g)].map((m) => [m[1], +m[2]]);
-  check(cases.length > 40, `${cases.length} golden cases read from ${path.basename(table)}`);
+// The cases are golden/cases.txt, the table the native golden test reads.
+async function golden([goldenDir]) {
+  const cases = fs.readFileSync(path.join(goldenDir, 'cases.txt'), 'utf8').split('\n')
+    .filter((line) => line && !line.startsWith('#')).map((line) => line.split(' ')).map(([name, ms]) => [name, +ms]);
+  check(cases.length > 40 && cases.every(([name, ms]) => /^[a-z0-9-]+$/.test(name) && ms > 0),
+    `${cases.length} golden cases read from cases.txt`);
   const page = await open(`index.html?size=160x120&fps=10&at=${cases.map((c) => c[1]).join(',')}`);
   await waitFor(page, () => document.title.startsWith('Quillory - still'), 600000);
   check(await page.title() === `Quillory - still ${cases[cases.length - 1][1]}`, 'the title names the last still');
@@ -292,6 +296,7 @@ if (!Engines[engineName] || !{ golden, demo, dialog, failures, bench }[what]) {
   console.error('usage: node web_test.mjs chromium|firefox|webkit golden|demo|dialog|failures|bench PAGE_DIR ...');
   process.exit(2);
 }
+await skipUnlessReady(engineName, pageDir);
 const server = await serve(pageDir);
 const base = `http://127.0.0.1:${server.address().port}`;
 let engine;

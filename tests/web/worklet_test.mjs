@@ -16,6 +16,12 @@ function check(ok, text) {
   ok ? passed++ : failed++;
 }
 
+// Exit code 77: the page, and so the renderer, is not built here.
+if (!fs.existsSync(path.join(pageDir, 'snd_worklet.wasm'))) {
+  console.log(`the page is not built in ${pageDir} (scripts/build-web.sh, with emscripten): skipped`);
+  process.exit(77);
+}
+
 // The worklet's global scope, as much of it as the processor uses.
 let Processor;
 globalThis.AudioWorkletProcessor = class {

@@ -10,6 +10,8 @@ X11_CLOSE=$2
 SHOW_BOX=$3
 OUT=$(mktemp)
 ERR=$(mktemp)
+# Every frame the demo draws is a line here.
+export QUILLORY_FRAME_LOG=$(mktemp)
 
 # box_pixels WINDOW FILE: the window's pixels, raw, with the pointer away
 # from it (its button lights up under the pointer).
@@ -104,14 +106,14 @@ for entry in "${CASES[@]}"; do
     fi
 
     window=$(wait_window Quillory 300)
-    sleep 0.5
-    check "$name" "window" "$(geometry "$window")" "$expected"
+    check "$name" "window" "$(wait_until 50 "$expected" geometry "$window")" "$expected"
     for end in $ending; do
         case $end in
         other-keys)
             # With no window manager Alt+F4 is only a key to the demo.
             keys "$window" a space Return Tab F1 alt+F4 ctrl+q
-            sleep 1
+            wait_frames "$QUILLORY_FRAME_LOG" 5
+            check "$name" "frames drawn after other keys" "$?" "0"
             check "$name" "after other keys" "$(kill -0 "$pid" 2>/dev/null && echo running)" "running" ;;
         escape | close | terminate | hangup)
             start=$(date +%s%N)
@@ -157,5 +159,5 @@ For some strange reason we can't set the color depth of a video mode.
 Please set another video mode, reboot and try running the program again." "GL32 error"
     rm -f "$boxFile"
 }
-rm -f "$OUT" "$ERR"
+rm -f "$OUT" "$ERR" "$QUILLORY_FRAME_LOG"
 finish

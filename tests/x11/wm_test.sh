@@ -16,6 +16,21 @@ frame() {
     echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
 }
 
+# client_size ID: "WIDTH HEIGHT" inside the frame.
+client_size() {
+    read -r _ _ w h <<<"$(geometry "$1")"
+    echo "$w $h"
+}
+
+# framed ID: 1 once the manager has put its frame around the window.
+framed() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -c =
+}
+
+focus() {
+    echo $(($(xdotool getwindowfocus 2>/dev/null)))
+}
+
 # end WINDOW HOW: the user's way out: Alt+F4, the close box (at the right
 # end of the title bar in Openbox's default theme) or Escape; typed-Escape
 # forces no focus: the window must have taken the keyboard by itself.
@@ -26,7 +41,7 @@ end() {
     alt+F4) xdotool windowactivate --sync "$1" 2>/dev/null; keys "$1" "$2" ;;
     Escape) keys "$1" "$2" ;;
     typed-Escape)
-        check "$name" "keyboard focus" "$(xdotool getwindowfocus 2>/dev/null)" "$(($1))"
+        check "$name" "keyboard focus" "$(wait_until 50 "$(($1))" focus)" "$(($1))"
         xdotool key Escape 2>/dev/null ;;
     close-box)
         read -r x y w _ <<<"$(frame "$1")"
@@ -40,8 +55,7 @@ OUT=$(mktemp)
 
 for how in alt+F4 close-box; do
     launch "$OUT" /dev/null "$DRIVER" || continue
-    sleep 0.3
-    check "dialog, $how" "framed" "$(xprop -id "$DIALOG" _NET_FRAME_EXTENTS | grep -c =)" "1"
+    check "dialog, $how" "framed" "$(wait_until 30 1 framed "$DIALOG")" "1"
     end "$DIALOG" "$how"
     expect_exit "dialog, $how" "$PID"
     check "dialog, $how" "record" "$(cat "$OUT")" "$UNTOUCHED"
@@ -62,10 +76,8 @@ for entry in "${CASES[@]}"; do
     pid=$PID
     for action in $actions; do dialog_do "$DIALOG" "$action"; done
     window=$(wait_window Quillory 300)
-    sleep 1
-    read -r _ _ w h <<<"$(geometry "$window")"
-    [ "$size" != - ] && check "$name" "client size" "$w $h" "$size"
-    [ "$expectedFrame" != - ] && check "$name" "frame" "$(frame "$window")" "$expectedFrame"
+    [ "$size" != - ] && check "$name" "client size" "$(wait_until 50 "$size" client_size "$window")" "$size"
+    [ "$expectedFrame" != - ] && check "$name" "frame" "$(wait_until 50 "$expectedFrame" frame "$window")" "$expectedFrame"
     start=$(date +%s%N)
     end "$window" "$how"
     expect_exit "$name" "$pid" 30

@@ -65,6 +65,34 @@ wait_window() {
     return 1
 }
 
+# wait_until TENTHS EXPECTED COMMAND...: runs COMMAND every tenth of a
+# second until it prints EXPECTED, at most TENTHS times; prints what it
+# printed last. Used where the window manager or the program sets something
+# in its own time: the test waits for what it expects, then checks it.
+wait_until() {
+    tenths=$1 want=$2
+    shift 2
+    for _ in $(seq "$tenths"); do
+        got=$("$@")
+        [ "$got" = "$want" ] && break
+        sleep 0.1
+    done
+    echo "$got"
+}
+
+# wait_frames LOG COUNT [TENTHS]: waits until the demo has drawn COUNT more
+# frames into its frame log (QUILLORY_FRAME_LOG) than it holds now (5 s by
+# default); 1 when they did not come. A drawn frame comes after the input
+# before it was handled.
+wait_frames() {
+    target=$(($(wc -l <"$1") + $2))
+    for _ in $(seq "${3:-50}"); do
+        [ "$(wc -l <"$1")" -ge "$target" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # launch OUT ERR PROGRAM: starts PROGRAM (standard output to OUT, error to
 # ERR), waits for its setup dialog and sets PID and DIALOG (empty if none
 # came: then it counts as a failure, the program is stopped and the result
