@@ -5,7 +5,9 @@
 // context frame, and each row change with the frame it falls on.
 //
 // Messages from the page: {play, module} starts play number `play` from the
-// module file's bytes, {seek} jumps to an order, {stop} ends play.
+// module file's bytes, {seek} jumps to an order, {resync: [order, row,
+// rowFrame, frame]} goes on from `frame` of the song (its row began at
+// rowFrame), {stop} ends play.
 // To the page: {ready} or {failed}, then {play, end, context, marks}:
 // `end` frames of the song are rendered by context frame `context`; marks
 // are [frame, order, row, jump] four at a time.
@@ -98,6 +100,11 @@ class SongProcessor extends AudioWorkletProcessor {
       this.rendered = this.reported = 0;
     } else if (message.seek !== undefined) {
       if (this.play) this.song.Song_Seek(message.seek);
+    } else if (message.resync) {
+      if (!this.play) return;
+      this.song.Song_Resync(...message.resync);
+      this.rendered = message.resync[3];
+      this.reported = this.rendered - ReportEvery;   // reported at the next quantum
     } else if (message.stop) {
       this.play = 0;
       this.song.Song_Unload();
