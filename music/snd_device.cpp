@@ -28,6 +28,7 @@ int64_t Queued = 0;       // frames the system holds past our buffer, as we esti
 std::atomic<int> Buffer{0};   // frames per callback
 
 std::atomic<uint64_t> LastCall{0};   // the counter at the last callback
+uint64_t StallSeen = 0;              // the last callback before a stall the clock already ran free for
 
 void Callback(void*, Uint8* stream, int bytes)
 {
@@ -135,11 +136,10 @@ void Reopen()
 // to the clock (Snd_Fill).
 void CheckStall()
 {
-    static uint64_t freed = 0;   // the last callback before the stall already handled
     uint64_t last = LastCall, now = SDL_GetPerformanceCounter();
     uint64_t stall = SDL_GetPerformanceFrequency() * 3 * (uint64_t)Buffer / (uint64_t)Rate;
-    if (!Song || SDL_GetAudioDeviceStatus(Device) != SDL_AUDIO_PLAYING || now - last < stall || last == freed) return;
-    freed = last;
+    if (!Song || SDL_GetAudioDeviceStatus(Device) != SDL_AUDIO_PLAYING || now - last < stall || last == StallSeen) return;
+    StallSeen = last;
     Snd_FreeRun(Song, false);
 }
 

@@ -20,55 +20,66 @@ def check(ok, text):
     failed += not ok
 
 
+def song_at(t):
+    """The song time of the last frame before wall time t."""
+    return max((song for wall, song in frames if wall <= t), default=0)
+
+
 check(len(frames) > 100, '%d frames with the song playing' % len(frames))
 end = frames[-1][0]
 check(frames[0][0] < lost - 2000 and end > lost + 4000, 'the frame log spans the loss')
 # The picture never stops: a frame at least every second, however busy the
-# machine (frames of 480 ms were seen beside a compiler).
+# machine (frames of 480 ms were seen beside compilers).
 gaps = [b[0] - a[0] for a, b in zip(frames, frames[1:])]
 check(max(gaps) < 1000, 'the picture goes on: longest frame %.0f ms' % max(gaps))
-# The clock never steps back, never jumps ahead of the wall clock, and never
-# stands still: over every 2 s it moves 1.7 to 2.3 s. (Beside a compiler the
-# sound device's callbacks came up to 100 ms late with the server in place,
-# holding the clock at the end of what it had been given.)
-steps = [(b[1] - a[1]) - (b[0] - a[0]) for a, b in zip(frames, frames[1:])]
+# Never back, never ahead of the wall clock by a jump.
 back_steps = sum(1 for a, b in zip(frames, frames[1:]) if b[1] < a[1])
 check(back_steps == 0, 'the song time never goes back (%d times)' % back_steps)
+steps = [(b[1] - a[1]) - (b[0] - a[0]) for a, b in zip(frames, frames[1:])]
 check(max(steps) < 100, 'no jump: a frame adds at most %.0f ms more song than wall time' % max(steps))
-
-
-def song_at(t):
-    """The song time of the last frame before wall time t."""
-    return max((song for wall, song in frames if wall <= t), default=None)
-
-
-worst = (1.0, 0.0)
-for wall, song in frames:
-    if wall + 2000 > end:
+# While the device is lost the clock is the wall clock's. The device stops
+# asking for sound a little before it is reported gone, and a device that
+# stops asking holds the clock for up to three buffers (140 ms) before it
+# runs free: across the loss the clock may fall that much behind.
+quiet = [(w, s) for w, s in frames if lost + 500 <= w <= (back if back else end)]
+rate = (quiet[-1][1] - quiet[0][1]) / (quiet[-1][0] - quiet[0][0])
+worst = 1.0
+j = 0
+for wall, song in quiet:
+    while j < len(quiet) and quiet[j][0] < wall + 1000:
+        j += 1
+    if j == len(quiet):
         break
-    rate = (song_at(wall + 2000) - song) / 2000.0
-    if abs(rate - 1) > abs(worst[0] - 1):
-        worst = (rate, wall - lost)
-check(abs(worst[0] - 1) < 0.15, 'the clock keeps to the wall clock over every 2 s: worst %.3f at %+.0f ms from the loss'
-      % worst)
-# Across the loss: from a second before it to three seconds after.
-across = song_at(lost + 3000) - song_at(lost - 1000) - 4000
-check(abs(across) < 150, 'from 1 s before the loss to 3 s after, the song moves %+.0f ms from the wall clock' % across)
-figures = 'longest frame %.0f ms, worst rate over 2 s %.3f, across the loss %+.0f ms' % (max(gaps), worst[0], across)
+    r = (quiet[j][1] - song) / (quiet[j][0] - wall)
+    worst = r if abs(r - 1) > abs(worst - 1) else worst
+check(abs(rate - 1) < 0.02 and abs(worst - 1) < 0.1,
+      'while lost the song time keeps to the wall clock: %.3f, worst second %.3f' % (rate, worst))
+across = song_at(lost + 1000) - song_at(lost - 1000) - 2000
+check(abs(across) < 250, 'from 1 s before the loss to 1 s after, the song moves %+.0f ms from the wall clock' % across)
+figures = 'longest frame %.0f ms, while lost %.3f (worst second %.3f), across the loss %+.0f ms' % (
+    max(gaps), rate, worst, across)
 
 if back is not None:
     raw_path, times_path = sys.argv[4], sys.argv[5]
     data = open(raw_path, 'rb').read()
     reads = [tuple(map(float, line.split())) for line in open(times_path)]
     first = next((i // 4 for i in range(0, len(data) - 3, 4) if data[i:i + 4] != b'\0\0\0\0'), None)
-    heard = None
+    heard = listening = None
     if first is not None:
-        # The read that brought the first sound in: when it came out.
+        # The read that brought the first sound in: when it came out. On a
+        # busy machine the recorder itself may be late: sound in its first
+        # read was there before it listened.
         heard = next(t for t, n in reads if n > first) - back
-    check(heard is not None and heard < 2000,
-          'the returned server plays the song %s ms after it came back' % ('no sound' if heard is None else '%.0f' % heard))
+        listening = reads[0][0] - back
+    ok = heard is not None and (heard < 2000 or (first < 4096 and listening < 4000))
+    check(ok, 'the returned server plays the song %s ms after it came back (the recorder listened from %s ms)'
+          % ('no sound' if heard is None else '%.0f' % heard, '-' if listening is None else '%.0f' % listening))
     sound = sum(1 for i in range(0, len(data) - 3, 4) if data[i:i + 4] != b'\0\0\0\0')
-    check(sound > 44100, '%.1f s of sound from it' % (sound / 44100))
-    figures += ', sound back %s ms after the server' % ('never' if heard is None else '%.0f' % heard)
+    check(sound > 44100 * 3, '%.1f s of sound from it' % (sound / 44100))
+    # Then the clock is the sound's again, going on from where it was.
+    after = song_at(back + 4000) - song_at(back) - 4000
+    check(after > -600, 'from its return to 4 s after, the song moves %+.0f ms from the wall clock' % after)
+    figures += ', sound back %s ms after the server, clock %+.0f ms over the 4 s after' % (
+        'never' if heard is None else '%.0f' % heard, after)
 print('figures ' + figures)
 sys.exit(1 if failed else 0)

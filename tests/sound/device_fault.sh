@@ -27,20 +27,30 @@ else
 fi
 
 cleanup() {
-    for f in "$out"/*.parec; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
+    for f in "$out"/*.parec; do [ -f "$f" ] && stop_record "$(basename "$f" .parec)"; done
     stop_server
     stop_x
 }
 now_ms() { date +%s%3N; }
 
-# record NAME: the null sink's monitor into NAME.raw, read times in NAME.times.
+# record NAME: the null sink's monitor into NAME.raw, read times in
+# NAME.times, from as soon as the sink is there until NAME.stop appears.
 record() {
     mkfifo "$out/$1.fifo"
     python3 "$root/bench/listen/record.py" "$out/$1.raw" "$out/$1.times" <"$out/$1.fifo" &
-    RECORD_PID=$!
-    parec -d listen.monitor --raw --format=s16le --rate=$rate --channels=2 --latency-msec=20 >"$out/$1.fifo" &
-    PAREC_PID=$!
+    while [ ! -e "$out/$1.stop" ]; do
+        parec -d listen.monitor --raw --format=s16le --rate=$rate --channels=2 --latency-msec=20 2>/dev/null &
+        echo $! >"$out/$1.parec"
+        wait $!
+        sleep 0.02
+    done >"$out/$1.fifo"
+    wait
 }
+stop_record() {
+    touch "$out/$1.stop"
+    kill "$(cat "$out/$1.parec")" 2>/dev/null
+}
+
 # run SERVER CASE: CASE is "returns" or "gone".
 run() {
     local name=$1-$2
@@ -60,21 +70,17 @@ run() {
     if [ "$2" = returns ]; then
         # When the server takes connections again; the recording starts as
         # soon as its sink is there.
-        (
-            while [ ! -S "$out/run-$1/pulse/native" ]; do sleep 0.02; done
-            now_ms >"$out/$name.back"
-            until pactl list short sinks 2>/dev/null | grep -q listen; do sleep 0.05; done
-            record "$name"
-            echo "$PAREC_PID" >"$out/$name.parec"
-            wait
-        ) &
+        (while [ ! -S "$out/run-$1/pulse/native" ]; do sleep 0.02; done; now_ms >"$out/$name.back") &
+        local waiter=$!
+        record "$name" &
         local recorder=$!
         start_server "$1" || check "$name" "the server starts again" no yes
-        sleep 6
-        kill "$(cat "$out/$name.parec")" 2>/dev/null
-        wait "$recorder"
-        rm -f "$out"/*.fifo
+        wait "$waiter"
         back=$(cat "$out/$name.back")
+        sleep 6
+        stop_record "$name"
+        wait "$recorder"
+        rm -f "$out/$name.fifo" "$out/$name.parec"
     else
         sleep 6
     fi
