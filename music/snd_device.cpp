@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include "music/snd_local.h"
 
@@ -21,6 +22,7 @@ std::mutex Lock;
 std::condition_variable Wake;
 std::thread Watcher;
 bool Lost = false, Closing = false, AudioUp = false;
+std::string Driver;   // the audio driver the device first opened with
 SDL_AudioDeviceID Device = 0;
 SndSong* Song = nullptr;
 int Rate = 0;
@@ -73,6 +75,7 @@ int OpenDevice()
     // The dummy and file drivers hold nothing past the buffer they were handed;
     // a real one keeps about one more buffer queued.
     const char* name = SDL_GetCurrentAudioDriver();
+    if (name && Driver.empty()) Driver = name;
     bool holdsNothing = name && (!std::strcmp(name, "dummy") || !std::strcmp(name, "disk"));
     Queued = holdsNothing ? 0 : have.samples;
     Buffer = have.samples;
@@ -116,10 +119,12 @@ void LoseDevice()
 
 // On the watcher, under Lock: one try at opening the device again. The
 // driver's connection to a server that went away is stale, so SDL's audio
-// is brought up anew first.
+// is brought up anew first, with the driver it had (not another one that
+// happens to load while the server is away).
 void Reopen()
 {
     QuitAudio();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, Driver.c_str());
     if (!OpenDevice()) {
         CloseDevice();
         return;
@@ -195,6 +200,7 @@ void Close()
     CloseDevice();
     QuitAudio();
     Lost = false;
+    Driver.clear();
 }
 
 void Start(SndSong* song)
