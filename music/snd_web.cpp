@@ -16,7 +16,9 @@ int Rate;
 SndSong* Song;             // the song the audio thread plays
 SndSong* Paced;            // the song the pacer renders
 bool Suspended;            // the audio context is not running: nothing is heard
-int64_t Resumed;           // reports up to this frame of the sound are from before the context ran again
+bool Catching;             // running again, the sound not yet heard where the clock is
+int64_t Resumed;           // reports up to this frame of the sound are from before the context ran again, or a skip
+int64_t MarksFrom;         // the rows before this frame were marked here
 int64_t LastEnd;           // the end of the last report taken
 
 // 1 when the page's audio context (made by the click on Go!) plays at this
@@ -97,6 +99,10 @@ EM_JS(void, Web_SongResync, (int order, int row, double rowFrame, double frame),
     Quillory.songNode.port.postMessage({ resync: [order, row, rowFrame, frame] });
 });
 
+EM_JS(void, Web_SongSkip, (double frames), {
+    Quillory.songNode.port.postMessage({ skip: frames });
+});
+
 // Tells the sound layer whenever the context stops or starts running, and
 // asks a context that the browser or the system suspended to run again: at
 // once, and at the next user gesture or change of the page's visibility.
@@ -159,7 +165,7 @@ void DeviceStop()
 {
     Snd_PacerStop();
     Song = nullptr;
-    Suspended = false;
+    Suspended = Catching = false;
     Web_SongStop();
 }
 
@@ -173,7 +179,7 @@ void DeviceClose()
 void DeviceStart(SndSong* song)
 {
     Song = song;
-    Resumed = LastEnd = 0;
+    Resumed = MarksFrom = LastEnd = 0;
     Web_SongPlay(++Play, song->bytes.data(), (int)song->bytes.size());
     Web_AudioCheck();
 }
@@ -197,16 +203,30 @@ int SilentOpen(int rate)
 // A report from the audio thread: a row change at `frame` of the sound.
 extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebMark(double frame, int order, int row, int jump)
 {
-    if (Song && !Suspended && (int64_t)frame >= Resumed) Snd_Marked(Song, (int64_t)frame, order, row, jump != 0);
+    if (Song && !Suspended && (int64_t)frame >= MarksFrom) Snd_Marked(Song, (int64_t)frame, order, row, jump != 0);
 }
 
 // A report from the audio thread: `end` frames are rendered, of which the
 // last `queued` are not yet heard.
+// Once the context runs again the clock runs free until the sound is heard
+// where the clock is: a report that has it behind (the context took longer
+// to start than its latency says) skips the audio thread on by the
+// difference, rather than holding the clock.
 extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebHeard(double end, double queued)
 {
     if (!Song || Suspended || (int64_t)end <= Resumed) return;
     LastEnd = (int64_t)end;
-    Snd_Publish(Song, Snd_Counter(), (int64_t)(end - queued), (int64_t)end);
+    int64_t heard = (int64_t)(end - queued);
+    if (Catching) {
+        int64_t behind = Snd_GetFrame(Song) - heard;
+        if (behind > 2 * Quantum) {
+            Web_SongSkip((double)behind);
+            Resumed = LastEnd + behind;
+            return;
+        }
+        Catching = false;
+    }
+    Snd_Publish(Song, Snd_Counter(), heard, (int64_t)end);
 }
 
 // The audio context stopped or started running. Stopped: the clock goes on
@@ -230,7 +250,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebRunning(int running, double latencyM
     if (frame < Song->render.rendered) frame = Song->render.rendered;
     if (frame < LastEnd + 16 * Quantum) frame = LastEnd + 16 * Quantum;
     SndMark at = Snd_RenderTo(Song, frame);
-    Resumed = frame;
+    Resumed = MarksFrom = frame;
+    Catching = true;
     Web_SongResync(at.order, at.row, (double)at.frame, (double)frame);
 }
 

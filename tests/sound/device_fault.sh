@@ -98,9 +98,9 @@ run() {
 
 start_x
 trap cleanup EXIT
-for server in ${ONLY_SERVERS:-$servers}; do
+for server in $servers; do
     run "$server" returns
-    [ -z "$ONLY_RETURNS" ] && run "$server" gone
+    run "$server" gone
 done
 echo "logs in $out"
 finish

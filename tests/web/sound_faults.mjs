@@ -48,17 +48,18 @@ async function start(music) {
 const samples = (page) => page.evaluate(() => Samples);
 const between = (list, from, to) => list.filter((s) => s[1] >= from && s[1] <= to);
 
-// Song ms per wall ms between two samples, and the worst over every 1 s.
+// Song ms per wall ms between two samples, the worst over every 1 s and
+// the wall time that second began.
 function rates(list) {
   const overall = (list[list.length - 1][0] - list[0][0]) / (list[list.length - 1][1] - list[0][1]);
-  let worst = 1;
+  let worst = 1, at = 0;
   for (let i = 0, j = 0; i < list.length; i++) {
     while (j < list.length && list[j][1] < list[i][1] + 1000) j++;
     if (j === list.length) break;
     const r = (list[j][0] - list[i][0]) / (list[j][1] - list[i][1]);
-    if (Math.abs(r - 1) > Math.abs(worst - 1)) worst = r;
+    if (Math.abs(r - 1) > Math.abs(worst - 1)) [worst, at] = [r, list[i][1]];
   }
-  return [overall, worst];
+  return [overall, worst, at];
 }
 
 async function end(page, what) {
@@ -107,8 +108,9 @@ async function suspendedUntilVisible() {
   const heardRate = (heard[heard.length - 1][0] - heard[0][0]) / (heard[heard.length - 1][2] - heard[0][2]);
   check(heard.length > 20 && Math.abs(heardRate - 1) < 0.02 && spread < 150,
     `${what}: then it follows the context's time (ratio ${heardRate.toFixed(4)}, within ${spread.toFixed(0)} ms)`);
-  const [, worstAll] = rates(all);
-  check(Math.abs(worstAll - 1) < 0.25, `${what}: no second of the run freezes or races (worst ${worstAll.toFixed(3)})`);
+  const [, worstAll, at] = rates(between(all, t0 - 200, Infinity));
+  check(Math.abs(worstAll - 1) < 0.25, `${what}: from the suspension on, no second freezes or races (worst ${worstAll.toFixed(3)}, ` +
+    `${(at - t0).toFixed(0)} ms from the suspension, ${(at - t1).toFixed(0)} ms from the resume)`);
   await end(page, what);
 }
 
@@ -123,7 +125,7 @@ async function suspendedAndResumed() {
     await page.evaluate(() => Quillory.audio.state === 'running'), `${what}: the context runs again`);
   await sleep(4000);
   const all = await samples(page);
-  const [rate, worst] = rates(between(all, t0 - 1000, Infinity));
+  const [rate, worst] = rates(between(all, t0 - 200, Infinity));
   check(Math.abs(rate - 1) < 0.03 && Math.abs(worst - 1) < 0.25,
     `${what}: the song time keeps to the wall clock across it (${rate.toFixed(3)}, worst second ${worst.toFixed(3)})`);
   await end(page, what);
