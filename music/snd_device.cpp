@@ -136,13 +136,15 @@ void Reopen()
 }
 
 // On the watcher, under Lock: a device that plays the song but has not asked
-// for sound for three buffers (a server starting up or stalling) is not
-// heard: the clock runs free until it asks again, and then the song skips on
-// to the clock (Snd_Fill).
+// for sound for half a second (a server starting up, or going away before it
+// is reported gone) is not heard: the clock runs free until it asks again,
+// and then the song skips on to the clock (Snd_Fill). Shorter gaps are a
+// busy machine's late callbacks: the clock waits for the sound, as it does
+// for every callback.
 void CheckStall()
 {
     uint64_t last = LastCall, now = SDL_GetPerformanceCounter();
-    uint64_t stall = SDL_GetPerformanceFrequency() * 3 * (uint64_t)Buffer / (uint64_t)Rate;
+    uint64_t stall = SDL_GetPerformanceFrequency() / 2;
     if (!Song || SDL_GetAudioDeviceStatus(Device) != SDL_AUDIO_PLAYING || now - last < stall || last == StallSeen) return;
     StallSeen = last;
     Snd_FreeRun(Song, false);

@@ -37,10 +37,9 @@ back_steps = sum(1 for a, b in zip(frames, frames[1:]) if b[1] < a[1])
 check(back_steps == 0, 'the song time never goes back (%d times)' % back_steps)
 steps = [(b[1] - a[1]) - (b[0] - a[0]) for a, b in zip(frames, frames[1:])]
 check(max(steps) < 100, 'no jump: a frame adds at most %.0f ms more song than wall time' % max(steps))
-# While the device is lost the clock is the wall clock's. The device stops
-# asking for sound a little before it is reported gone, and a device that
-# stops asking holds the clock for up to three buffers (140 ms) before it
-# runs free: across the loss the clock may fall that much behind.
+# While the device is lost the clock is the wall clock's. Across the loss it
+# may fall behind by what the server held back before going (and a busy
+# machine's late callbacks), not by more than 250 ms.
 quiet = [(w, s) for w, s in frames if lost + 500 <= w <= (back if back else end)]
 rate = (quiet[-1][1] - quiet[0][1]) / (quiet[-1][0] - quiet[0][0])
 worst = 1.0

@@ -68,6 +68,8 @@ async function end(page, what) {
   check(back === 0, `${what}: the song time never goes back (${all.length} samples)`);
   await page.press('Escape');
   check(await waitFor(page, () => Quillory.finished === 0, 30000), `${what}: Escape ends the demo with 0`);
+  check(await page.evaluate(() => Quillory.audio === null && !Quillory.songNode && !Quillory.pacer && !Quillory.audioUnwatch),
+    `${what}: no sound, pacer or watcher is left running`);
   const { errors } = await page.log();
   check(errors.length === 0, `${what}: no console errors ${errors.join(' | ')}`);
   await page.close();
