@@ -114,7 +114,7 @@ EM_JS(void, Web_AudioWatch, (), {
     const changed = () => {
         if (context.state === 'closed') return;
         const running = context.state === 'running';
-        Module._Snd_WebRunning(running, (context.outputLatency || context.baseLatency || 0) * 1000);
+        Module._Snd_WebRunning(running);
         if (!running) resume();
     };
     const gestures = ['pointerdown', 'keydown', 'touchend'];
@@ -231,11 +231,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebHeard(double end, double queued)
 
 // The audio context stopped or started running. Stopped: the clock goes on
 // with wall time, the pacer rendering the song here from the frame heard.
-// Running again: the audio thread skips on to where the clock will be when
-// its next sound is heard (the output's latency and a margin on), past
-// anything it rendered before, so the clock never steps back and locks onto
-// the sound again without waiting for it.
-extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebRunning(int running, double latencyMs)
+// Running again: the audio thread skips on to where the clock is, past
+// anything it rendered before, and the clock runs free until its reports
+// hear the sound where the clock is (Snd_WebHeard skips it on by what the
+// output holds), so the clock never steps back nor waits. The context's own
+// latency figure is not used: WebKit's put the song most of a second ahead.
+extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebRunning(int running)
 {
     if (!Song || Suspended == !running) return;
     Suspended = !running;
@@ -245,8 +246,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void Snd_WebRunning(int running, double latencyM
         return;
     }
     Snd_PacerStop();
-    const double MarginMs = 30;
-    int64_t frame = Snd_GetFrame(Song) + (int64_t)((latencyMs + MarginMs) * Rate / 1000);
+    int64_t frame = Snd_GetFrame(Song);
     if (frame < Song->render.rendered) frame = Song->render.rendered;
     if (frame < LastEnd + 16 * Quantum) frame = LastEnd + 16 * Quantum;
     SndMark at = Snd_RenderTo(Song, frame);

@@ -38,8 +38,9 @@ check(back_steps == 0, 'the song time never goes back (%d times)' % back_steps)
 steps = [(b[1] - a[1]) - (b[0] - a[0]) for a, b in zip(frames, frames[1:])]
 check(max(steps) < 100, 'no jump: a frame adds at most %.0f ms more song than wall time' % max(steps))
 # While the device is lost the clock is the wall clock's. Across the loss it
-# may fall behind by what the server held back before going (and a busy
-# machine's late callbacks), not by more than 250 ms.
+# may fall behind by what the server held back before going and a busy
+# machine's late callbacks, but a device that asks for nothing for half a
+# second lets the clock run free.
 quiet = [(w, s) for w, s in frames if lost + 500 <= w <= (back if back else end)]
 rate = (quiet[-1][1] - quiet[0][1]) / (quiet[-1][0] - quiet[0][0])
 worst = 1.0
@@ -54,7 +55,7 @@ for wall, song in quiet:
 check(abs(rate - 1) < 0.02 and abs(worst - 1) < 0.1,
       'while lost the song time keeps to the wall clock: %.3f, worst second %.3f' % (rate, worst))
 across = song_at(lost + 1000) - song_at(lost - 1000) - 2000
-check(abs(across) < 250, 'from 1 s before the loss to 1 s after, the song moves %+.0f ms from the wall clock' % across)
+check(abs(across) < 500, 'from 1 s before the loss to 1 s after, the song moves %+.0f ms from the wall clock' % across)
 figures = 'longest frame %.0f ms, while lost %.3f (worst second %.3f), across the loss %+.0f ms' % (
     max(gaps), rate, worst, across)
 

@@ -70,7 +70,11 @@ run() {
     if [ "$2" = returns ]; then
         # When the server takes connections again; the recording starts as
         # soon as its sink is there.
-        (while [ ! -S "$out/run-$1/pulse/native" ]; do sleep 0.02; done; now_ms >"$out/$name.back") &
+        # The server is back for its clients when its sink is there.
+        (
+            until pactl list short sinks 2>/dev/null | grep -q listen; do sleep 0.05; done
+            now_ms >"$out/$name.back"
+        ) &
         local waiter=$!
         record "$name" &
         local recorder=$!

@@ -97,14 +97,15 @@ async function suspendedUntilVisible() {
     return performance.now();
   });
   check(await waitFor(page, () => Quillory.audio.state === 'running', 5000), `${what}: the page resumes the context when it is shown`);
-  await sleep(5000);
+  await sleep(7000);
   const all = await samples(page);
   const quiet = between(all, t0 + 500, t1);
   const [rate, worst] = rates(quiet);
   check(quiet.every((s) => s[3] !== 'running') && Math.abs(rate - 1) < 0.03 && Math.abs(worst - 1) < 0.15,
     `${what}: while suspended the song time follows the wall clock (${rate.toFixed(3)}, worst second ${worst.toFixed(3)})`);
-  // From 1.5 s after the resume: the song against the context's time.
-  const heard = between(all, t1 + 1500, Infinity);
+  // From 3 s after the resume (Firefox's context time crept for the first
+  // seconds after it ran again): the song against the context's time.
+  const heard = between(all, t1 + 3000, Infinity);
   const offsets = heard.map((s) => s[0] - s[2]);
   const spread = Math.max(...offsets) - Math.min(...offsets);
   const heardRate = (heard[heard.length - 1][0] - heard[0][0]) / (heard[heard.length - 1][2] - heard[0][2]);
