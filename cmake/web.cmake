@@ -14,7 +14,7 @@ file(GLOB SCENES_SRC CONFIGURE_DEPENDS scenes/*.cpp)
 
 add_executable(quillory shell/main_web.cpp shell/setup_web.cpp shell/setup_modes.cpp shell/demo.cpp shell/stepped.cpp
   shell/reshape.cpp gl32/gl32.cpp gl32/sys_web.cpp gl32/errors.cpp gl32/context_es.cpp
-  music/music.cpp music/sound.cpp music/snd_web.cpp ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
+  music/music.cpp music/sound.cpp music/snd_render.cpp music/snd_web.cpp ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
 target_include_directories(quillory BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/gl11)
 target_include_directories(quillory PRIVATE ${OPENMPT_INCLUDE_DIR})
 target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
@@ -34,7 +34,7 @@ set_target_properties(quillory PROPERTIES OUTPUT_NAME index SUFFIX .html
 # The song's renderer for the page's audio thread: libopenmpt and
 # music/snd_worklet.cpp as a WebAssembly module with no JavaScript of its
 # own; music/snd_worklet.js instantiates it inside the AudioWorklet.
-add_executable(snd_worklet music/snd_worklet.cpp)
+add_executable(snd_worklet music/snd_worklet.cpp music/snd_render.cpp)
 target_include_directories(snd_worklet PRIVATE ${OPENMPT_INCLUDE_DIR})
 target_link_libraries(snd_worklet PRIVATE ${OPENMPT_LIBRARY})
 target_link_options(snd_worklet PRIVATE -sSTANDALONE_WASM -sWASM_BIGINT --no-entry -sALLOW_MEMORY_GROWTH=1

@@ -99,14 +99,14 @@ int Music_GetTime() { return MusicSong ? Snd_GetTime(MusicSong) : 0; }
 int Music_GetOrder() { return MusicSong ? Snd_GetOrder(MusicSong) : 0; }
 int Music_GetRow() { return MusicSong ? Snd_GetRow(MusicSong) : 0; }
 
-int Music_SeekOrder(int order, int row)
+// The row is read once: the frame thread never waits for the song to reach
+// a later row (on the page it never could). The one jump the demo makes asks
+// for row 0, which the jump lands on.
+int Music_SeekOrder(int order, int /*row*/)
 {
     if (!MusicSong) return 0;
     Snd_SetOrder(MusicSong, order);
-    int now = Snd_GetRow(MusicSong);
-    // Only a song that plays by itself can reach a later row while we wait.
-    while (now < row && Snd_GetDriver() >= SND_DRIVER_SILENT) now = Snd_GetRow(MusicSong);
-    return now;
+    return Snd_GetRow(MusicSong);
 }
 
 void Music_SetZxxCallback(MusicZxxCallback callback)

@@ -5,7 +5,10 @@
 // context frame, and each row change with the frame it falls on.
 //
 // Messages from the page: {play, module} starts play number `play` from the
-// module file's bytes, {seek} jumps to an order, {stop} ends play.
+// module file's bytes, {seek} jumps to an order, {resync: [order, row,
+// rowFrame, frame]} goes on from `frame` of the song (its row began at
+// rowFrame), {skip} renders that many frames and throws them away, {stop}
+// ends play.
 // To the page: {ready} or {failed}, then {play, end, context, marks}:
 // `end` frames of the song are rendered by context frame `context`; marks
 // are [frame, order, row, jump] four at a time.
@@ -71,6 +74,12 @@ class SongProcessor extends AudioWorkletProcessor {
 
   heap() { return new Uint8Array(this.song.memory.buffer); }
 
+  // The last render's `count` marks, to report.
+  keepMarks(count) {
+    if (!count) return;
+    for (const value of new Float64Array(this.song.memory.buffer, this.song.Song_Marks(), 4 * count)) this.marks.push(value);
+  }
+
   // A throw inside the renderer (a broken module file, say) leaves it
   // unusable: it stops for good and says why.
   receive(message) {
@@ -98,6 +107,20 @@ class SongProcessor extends AudioWorkletProcessor {
       this.rendered = this.reported = 0;
     } else if (message.seek !== undefined) {
       if (this.play) this.song.Song_Seek(message.seek);
+    } else if (message.resync) {
+      if (!this.play) return;
+      this.song.Song_Resync(...message.resync);
+      this.rendered = message.resync[3];
+      this.reported = this.rendered - ReportEvery;   // reported at the next quantum
+    } else if (message.skip) {
+      if (!this.play) return;
+      for (let left = message.skip; left > 0;) {
+        const frames = Math.min(left, 1024);
+        this.keepMarks(this.song.Song_Render(frames));
+        this.rendered += frames;
+        left -= frames;
+      }
+      this.reported = this.rendered - ReportEvery;
     } else if (message.stop) {
       this.play = 0;
       this.song.Song_Unload();
@@ -117,10 +140,7 @@ class SongProcessor extends AudioWorkletProcessor {
     const buffer = this.song.memory.buffer;
     out[0].set(new Float32Array(buffer, this.song.Song_Left(), frames));
     if (out[1]) out[1].set(new Float32Array(buffer, this.song.Song_Right(), frames));
-    if (count) {
-      const marks = new Float64Array(buffer, this.song.Song_Marks(), 4 * count);
-      for (const value of marks) this.marks.push(value);
-    }
+    this.keepMarks(count);
     this.rendered += frames;
     if (this.marks.length || this.rendered - this.reported >= ReportEvery) {
       this.port.postMessage({ play: this.play, end: this.rendered, context: currentFrame + frames, marks: this.marks });

@@ -20,24 +20,25 @@ SndRecorder Recorder = nullptr;
 void* RecorderUser = nullptr;
 int ScriptTime = 0, ScriptOrder = 0, ScriptRow = 0;
 
-int Pattern(SndSong* s, int order) { return openmpt_module_get_order_pattern(s->module, order); }
+int Pattern(SndSong* s, int order) { return openmpt_module_get_order_pattern(s->render.module, order); }
 
 // Finds every Zxx cell once, at load.
 void IndexZxx(SndSong* s)
 {
-    int patterns = openmpt_module_get_num_patterns(s->module);
-    int channels = openmpt_module_get_num_channels(s->module);
+    openmpt_module* m = s->render.module;
+    int patterns = openmpt_module_get_num_patterns(m);
+    int channels = openmpt_module_get_num_channels(m);
     s->zxxFirst.push_back(0);
     for (int p = 0; p < patterns; p++) {
         s->rowBase.push_back((int)s->zxxFirst.size() - 1);
-        int rows = openmpt_module_get_pattern_num_rows(s->module, p);
+        int rows = openmpt_module_get_pattern_num_rows(m, p);
         for (int r = 0; r < rows; r++) {
             for (int c = 0; c < channels; c++) {
-                const char* fx = openmpt_module_format_pattern_row_channel_command(s->module, p, r, c,
+                const char* fx = openmpt_module_format_pattern_row_channel_command(m, p, r, c,
                                                                                    OPENMPT_MODULE_COMMAND_EFFECT);
                 if (fx && fx[0] == 'Z')
                     s->zxxParams.push_back(openmpt_module_get_pattern_row_channel_command(
-                        s->module, p, r, c, OPENMPT_MODULE_COMMAND_PARAMETER));
+                        m, p, r, c, OPENMPT_MODULE_COMMAND_PARAMETER));
                 openmpt_free_string(fx);
             }
             s->zxxFirst.push_back((int)s->zxxParams.size());
@@ -75,42 +76,57 @@ int64_t Heard(SndSong* s)
     return s->heard;
 }
 
-// Under the lock: a jump to (order, row) is heard from `frame`; what was
-// pending of the old position is dropped.
-void Jump(SndSong* s, int64_t frame, int order, int row)
+// Under the lock: drops what is pending past the frame being heard.
+void DropPending(SndSong* s)
 {
     int64_t heard = Heard(s);
     while (s->marks.count > 1 && s->marks.At(s->marks.count - 1).frame > heard) s->marks.count--;
     while (s->events.count && s->events.At(s->events.count - 1).frame > heard) s->events.count--;
+}
+
+void OnRow(void* song, int64_t frame, int order, int row)
+{
+    SndSong* s = (SndSong*)song;
+    std::lock_guard<std::mutex> hold(s->lock);
     Mark(s, frame, order, row);
 }
 
-// Renderer side: a jump asked for by Snd_SetOrder takes effect here.
+void NoMark(void*, int64_t, int, int) {}
+
+void ReadShorts(SndRender* r, void* out, int at, int frames)
+{
+    int16_t* stereo = (int16_t*)out + 2 * at;
+    size_t got = openmpt_module_read_interleaved_stereo(r->module, r->rate, frames, stereo);
+    if ((int)got < frames) std::memset(stereo + 2 * got, 0, sizeof(int16_t) * 2 * (frames - got));
+}
+
+// Renderer side: a jump asked for by Snd_SetOrder takes effect here; what was
+// pending of the old position is dropped.
 void ApplySeek(SndSong* s)
 {
     int order = s->pendingOrder.exchange(-1);
     if (order < 0) return;
-    openmpt_module_set_position_order_row(s->module, order, 0);
+    Snd_RenderAt(&s->render, s->render.rendered, order, 0);
     std::lock_guard<std::mutex> hold(s->lock);
-    s->order = order;
-    s->row = 0;
-    Jump(s, s->rendered, order, 0);
+    DropPending(s);
+    Mark(s, s->render.rendered, order, 0);
 }
 
-void RenderChunk(SndSong* s, int16_t* stereo, int frames)
+void Render(SndSong* s, int16_t* stereo, int frames)
 {
     ApplySeek(s);
-    size_t got = openmpt_module_read_interleaved_stereo(s->module, Rate, frames, stereo);
-    if ((int)got < frames) std::memset(stereo + 2 * got, 0, sizeof(int16_t) * 2 * (frames - got));
-    int order = openmpt_module_get_current_order(s->module);
-    int row = openmpt_module_get_current_row(s->module);
-    if (order != s->order || row != s->row) {
-        std::lock_guard<std::mutex> hold(s->lock);
-        Mark(s, s->rendered, order, row);
-        s->order = order;
-        s->row = row;
+    Snd_Render(&s->render, stereo, frames, ReadShorts, OnRow, s);
+}
+
+// Renders and throws away up to `frame`.
+void Skip(SndSong* s, int64_t frame, SndRowMark mark)
+{
+    int16_t scratch[2 * 256];
+    while (s->render.rendered < frame) {
+        int n = frame - s->render.rendered < 256 ? (int)(frame - s->render.rendered) : 256;
+        ApplySeek(s);
+        Snd_Render(&s->render, scratch, n, ReadShorts, mark, s);
     }
-    s->rendered += frames;
 }
 
 bool Scripted() { return Driver == SND_DRIVER_SCRIPTED; }
@@ -119,19 +135,20 @@ bool Scripted() { return Driver == SND_DRIVER_SCRIPTED; }
 
 void Snd_SetError(int code) { Error = code; }
 int Snd_GetError() { return Error; }
-int Snd_GetRate() { return Rate; }
 int Snd_GetDriver() { return Driver; }
 
 void Snd_SetDriver(int driver) { ChosenDriver = driver; }
 void Snd_ForceDriver(int driver) { ForcedDriver = driver; }
 
-int Snd_Init(int rate, int /*channels*/, int /*flags*/)
+int Snd_Init(int rate, int channels, int flags)
 {
     if (Initialized) {
-        Error = 1;  // already initialised
+        Error = SND_ERR_INITIALISED;
         return 0;
     }
-    if (rate < 4000 || rate > 192000) {
+    // The song is mixed in software to stereo: any channel count from 1 to
+    // 256 will do, and no flags are known.
+    if (rate < 4000 || rate > 192000 || channels < 1 || channels > 256 || flags != 0) {
         Error = SND_ERR_PARAMETER;
         return 0;
     }
@@ -158,7 +175,7 @@ void Snd_Close()
 SndSong* Snd_LoadSong(const void* data, int length)
 {
     if (!Initialized) {
-        Error = 2;  // not initialised
+        Error = SND_ERR_UNINITIALISED;
         return nullptr;
     }
     if (Scripted()) return new SndSong();
@@ -179,7 +196,8 @@ SndSong* Snd_LoadSong(const void* data, int length)
     // a recorded run must give the same bytes every time.
     openmpt_module_ctl_set_integer(module, "dither", 0);
     SndSong* s = new SndSong();
-    s->module = module;
+    s->render.module = module;
+    s->render.rate = Rate;
     s->bytes.assign((const uint8_t*)data, (const uint8_t*)data + length);
     IndexZxx(s);
     return s;
@@ -189,7 +207,7 @@ void Snd_FreeSong(SndSong* song)
 {
     if (!song) return;
     if (Playing == song) Snd_StopSong(song);
-    if (song->module) openmpt_module_destroy(song->module);
+    if (song->render.module) openmpt_module_destroy(song->render.module);
     delete song;
 }
 
@@ -197,12 +215,10 @@ int Snd_PlaySong(SndSong* song)
 {
     if (!song || !Initialized) return 0;
     if (Playing) Snd_StopSong(Playing);
-    if (song->module) {
-        openmpt_module_set_position_order_row(song->module, 0, 0);
+    if (song->render.module) {
+        Snd_RenderAt(&song->render, 0, 0, 0);
         std::lock_guard<std::mutex> hold(song->lock);
         song->pendingOrder = -1;
-        song->rendered = 0;
-        song->order = song->row = 0;
         song->marks.Clear();
         song->events.Clear();
         song->clockFrame = song->clockLimit = song->heard = 0;
@@ -233,7 +249,7 @@ void Snd_SetZxxCallback(SndSong* song, SndZxxCallback callback)
 
 int64_t Snd_GetFrame(SndSong* song)
 {
-    if (!song || !song->module) return 0;
+    if (!song || !song->render.module) return 0;
     std::lock_guard<std::mutex> hold(song->lock);
     return Heard(song);
 }
@@ -249,7 +265,7 @@ int Snd_GetTime(SndSong* song)
 // The mark being heard; scripted songs say it themselves.
 SndMark Current(SndSong* song)
 {
-    if (!song->module) return SndMark{0, ScriptOrder, ScriptRow};
+    if (!song->render.module) return SndMark{0, ScriptOrder, ScriptRow};
     std::lock_guard<std::mutex> hold(song->lock);
     Heard(song);
     return song->marks.count ? song->marks.At(0) : SndMark{0, 0, 0};
@@ -261,42 +277,41 @@ int Snd_GetRow(SndSong* song) { return song ? Current(song).row : 0; }
 int Snd_SetOrder(SndSong* song, int order)
 {
     if (!song) return 0;
-    if (!song->module) {
+    if (!song->render.module) {
         ScriptOrder = order;
         ScriptRow = 0;
         return 1;
     }
-    if (order < 0 || order >= openmpt_module_get_num_orders(song->module)) {
+    if (order < 0 || order >= openmpt_module_get_num_orders(song->render.module)) {
         Error = SND_ERR_PARAMETER;
         return 0;
     }
-    if (Output && Output->seek && Playing == song) {
-        Output->seek(order);
-        return 1;
-    }
+    bool playing = Output && Playing == song;
+    if (playing && Output->seek && Output->seek(order)) return 1;
     song->pendingOrder = order;
     // Without an output the caller renders: the jump is taken at once.
-    if (!Output || Playing != song) ApplySeek(song);
+    if (!playing) ApplySeek(song);
     return 1;
 }
 
 void Snd_Fill(SndSong* song, int16_t* stereo, int frames, uint64_t counter, int64_t queued)
 {
-    int64_t first = song->rendered;
-    for (int done = 0; done < frames; done += SndChunk) {
-        int n = frames - done < SndChunk ? frames - done : SndChunk;
-        RenderChunk(song, stereo + 2 * done, n);
+    int64_t clock = -1;
+    {
+        std::lock_guard<std::mutex> hold(song->lock);
+        if (song->clockLimit == SndFreeRunning) clock = Heard(song);
     }
-    Snd_Publish(song, counter, first - queued, song->rendered - queued);
+    if (clock >= 0) Skip(song, clock + queued, OnRow);
+    int64_t first = song->render.rendered;
+    Render(song, stereo, frames);
+    Snd_Publish(song, counter, first - queued, song->render.rendered - queued);
 }
 
 void Snd_Marked(SndSong* song, int64_t frame, int order, int row, bool jump)
 {
     std::lock_guard<std::mutex> hold(song->lock);
-    if (jump) Jump(song, frame, order, row);
-    else Mark(song, frame, order, row);
-    song->order = order;
-    song->row = row;
+    if (jump) DropPending(song);
+    Mark(song, frame, order, row);
 }
 
 void Snd_Publish(SndSong* song, uint64_t counter, int64_t heard, int64_t limit)
@@ -306,6 +321,39 @@ void Snd_Publish(SndSong* song, uint64_t counter, int64_t heard, int64_t limit)
     song->clockCounter = counter;
     song->clockLimit = limit;
     Heard(song);
+}
+
+void Snd_FreeRun(SndSong* song, bool resync)
+{
+    SndMark at;
+    {
+        std::lock_guard<std::mutex> hold(song->lock);
+        song->clockFrame = Heard(song);
+        song->clockCounter = Snd_Counter();
+        song->clockLimit = SndFreeRunning;
+        if (!resync) return;
+        // What was rendered elsewhere past the frame heard is not heard now.
+        DropPending(song);
+        at = song->marks.count ? song->marks.At(0) : SndMark{0, 0, 0};
+    }
+    // The rows up to the frame heard were marked already.
+    Snd_RenderAt(&song->render, at.frame, at.order, at.row);
+    Skip(song, song->clockFrame, NoMark);
+}
+
+SndMark Snd_RenderTo(SndSong* song, int64_t frame)
+{
+    Skip(song, frame, OnRow);
+    const SndRender& r = song->render;
+    return SndMark{r.rowFrame, r.order, r.row};
+}
+
+int Snd_Pace(SndSong* song)
+{
+    const int Ahead = 256;  // frames past the one heard, as a small device buffer would hold
+    int64_t heard = Snd_GetFrame(song);
+    Skip(song, heard + Ahead, OnRow);
+    return (int)((song->render.rendered - Ahead - heard) * 1000 / Rate);
 }
 
 void Snd_Record(const int16_t* stereo, int frames)
@@ -321,14 +369,15 @@ void Snd_SetRecorder(SndRecorder recorder, void* user)
 
 void Snd_AdvanceTo(SndSong* song, int64_t frame)
 {
-    if (!song || !song->module || Driver != SND_DRIVER_STEPPED || Playing != song) return;
+    if (!song || !song->render.module || Driver != SND_DRIVER_STEPPED || Playing != song) return;
     int16_t stereo[2 * SndChunk];
-    while (song->rendered < frame) {
-        int n = frame - song->rendered < SndChunk ? (int)(frame - song->rendered) : SndChunk;
-        RenderChunk(song, stereo, n);
+    while (song->render.rendered < frame) {
+        int64_t left = frame - song->render.rendered;
+        int n = left < SndChunk ? (int)left : SndChunk;
+        Render(song, stereo, n);
         Snd_Record(stereo, n);
         std::lock_guard<std::mutex> hold(song->lock);
-        song->clockFrame = song->clockLimit = song->rendered;
+        song->clockFrame = song->clockLimit = song->render.rendered;
         Heard(song);
     }
 }

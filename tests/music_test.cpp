@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 #include "assets/assets.h"
+#include <libopenmpt/libopenmpt.h>
 #include "music/music.h"
+#include "music/snd_render.h"
 #include "music/sound.h"
 #include "tests/support/sync_rows.h"
 
@@ -207,6 +209,113 @@ TEST_P(RunsByItself, AdvancesWithWallTime)
 
 INSTANTIATE_TEST_SUITE_P(MusicOnAndOff, RunsByItself, ::testing::Values(1, 0),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "on" : "off"; });
+
+// The frame thread never waits in a jump: a row the song has not reached is
+// not waited for, whatever the driver (the page's song could never reach it
+// while the frame thread waited). The jump itself still lands.
+TEST_P(RunsByItself, SeekNeverWaitsForALaterRow)
+{
+    Snd_ForceDriver(-100);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SetupChoice choice = {64, 48, 0, GetParam(), 44100};
+    ASSERT_EQ(Music_Init(&choice, "Quillory", NoReshape, ModuleData, (int)ModuleDataLength), 1);
+    ASSERT_EQ(Music_Play(), 1);
+    auto begin = std::chrono::steady_clock::now();
+    int row = Music_SeekOrder(2, 40);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LT(ms, 100) << "waited for row 40";
+    EXPECT_LT(row, 40);
+    for (int i = 0; i < 500 && Music_GetOrder() != 2; i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Music_GetOrder(), 2);
+}
+
+// What Snd_Init takes: a rate, 1 to 256 software channels and no flags; a
+// second Init, or a song loaded before any, is refused with its own code.
+TEST_F(Music, InitTakesItsParametersOrSaysWhy)
+{
+    struct Case { int rate, channels, flags, ok, code; };
+    const Case cases[] = {
+        {44100, 32, 0, 1, SND_ERR_NONE},   {8000, 1, 0, 1, SND_ERR_NONE},    {44100, 256, 0, 1, SND_ERR_NONE},
+        {44100, 0, 0, 0, SND_ERR_PARAMETER}, {44100, 257, 0, 0, SND_ERR_PARAMETER},
+        {44100, 32, 1, 0, SND_ERR_PARAMETER}, {44100, -32, 0, 0, SND_ERR_PARAMETER},
+        {3999, 32, 0, 0, SND_ERR_PARAMETER},
+    };
+    Snd_ForceDriver(SND_DRIVER_STEPPED);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Snd_Init(c.rate, c.channels, c.flags), c.ok) << c.rate << " " << c.channels << " " << c.flags;
+        EXPECT_EQ(Snd_GetError(), c.code) << c.rate << " " << c.channels << " " << c.flags;
+        Snd_Close();
+    }
+    EXPECT_EQ(Snd_LoadSong(ModuleData, (int)ModuleDataLength), nullptr);
+    EXPECT_EQ(Snd_GetError(), SND_ERR_UNINITIALISED);
+    EXPECT_STREQ(Music_ErrorText(SND_ERR_UNINITIALISED), "This command failed because FSOUND_Init was not called");
+    ASSERT_EQ(Snd_Init(44100, 32, 0), 1);
+    EXPECT_EQ(Snd_Init(44100, 32, 0), 0);
+    EXPECT_EQ(Snd_GetError(), SND_ERR_INITIALISED);
+    EXPECT_STREQ(Music_ErrorText(SND_ERR_INITIALISED),
+                 "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.");
+    Snd_Close();
+}
+
+// The renderer started at a row the song had reached, as the page's audio
+// thread is when its context runs again, goes on as the song does: the same
+// rows, each within a chunk of its frame (a row's start is known to within
+// one), at speed 6 and at speed 3.
+TEST(Renderer, StartedAtARowGoesOnAsTheSong)
+{
+    auto open = [] {
+        openmpt_module* m = openmpt_module_create_from_memory2(ModuleData, ModuleDataLength, openmpt_log_func_silent,
+                                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        openmpt_module_set_repeat_count(m, -1);
+        return m;
+    };
+    struct Rows { std::vector<std::tuple<int64_t, int, int>> marks; };
+    auto read = [](SndRender* r, void* out, int at, int frames) {
+        openmpt_module_read_interleaved_stereo(r->module, r->rate, frames, (int16_t*)out + 2 * at);
+    };
+    auto mark = [](void* rows, int64_t frame, int order, int row) {
+        ((Rows*)rows)->marks.emplace_back(frame, order, row);
+    };
+    const double seconds[] = {0.3, 20.5, 64.0, 250.7, 301.0};   // orders 0, 3, 11, 43, 51
+    std::vector<int16_t> buffer(2 * 4096);
+    SndRender whole;
+    whole.module = open();
+    whole.rate = 44100;
+    Snd_RenderAt(&whole, 0, 0, 0);
+    Rows passed;
+    for (double at : seconds) {
+        const int64_t frame = (int64_t)(at * 44100);
+        while (whole.rendered < frame) {
+            int n = (int)std::min<int64_t>(4096, frame - whole.rendered);
+            Snd_Render(&whole, buffer.data(), n, read, mark, &passed);
+        }
+        SndRender part;
+        part.module = open();
+        part.rate = 44100;
+        Rows rows, again;
+        Snd_RenderAt(&part, whole.rowFrame, whole.order, whole.row);
+        while (part.rendered < frame) {
+            int n = (int)std::min<int64_t>(4096, frame - part.rendered);
+            Snd_Render(&part, buffer.data(), n, read, mark, &again);
+        }
+        EXPECT_TRUE(again.marks.empty()) << at << " s: a row change inside the row it started at";
+        EXPECT_EQ(part.order * 1000 + part.row, whole.order * 1000 + whole.row) << at << " s";
+        for (int i = 0; i < 40; i++) {
+            Snd_Render(&whole, buffer.data(), 1024, read, mark, &rows);
+            Snd_Render(&part, buffer.data(), 1024, read, mark, &again);
+        }
+        ASSERT_GT(rows.marks.size(), 4u) << at << " s";
+        ASSERT_EQ(again.marks.size(), rows.marks.size()) << at << " s";
+        for (size_t i = 0; i < rows.marks.size(); i++) {
+            auto [frameA, orderA, rowA] = again.marks[i];
+            auto [frameB, orderB, rowB] = rows.marks[i];
+            EXPECT_EQ(orderA * 1000 + rowA, orderB * 1000 + rowB) << at << " s, mark " << i;
+            EXPECT_LE(std::abs(frameA - frameB), SndChunk) << at << " s, mark " << i;
+        }
+        openmpt_module_destroy(part.module);
+    }
+    openmpt_module_destroy(whole.module);
+}
 
 TEST_F(Music, TimerSlotsFollowTheSongTime)
 {

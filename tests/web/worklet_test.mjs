@@ -89,6 +89,20 @@ node.receive({ seek: 5 });
 run(1);
 check(JSON.stringify(marks()[0]) === JSON.stringify([quanta * Quantum, 5, 0, 1]), `a jump is marked where it is heard: ${JSON.stringify(marks()[0])}`);
 
+// A resync, as the page sends when its audio context runs again: the song
+// goes on from the frame named, at the row it began in, and the rows after it
+// fall where the first pass had them (within a chunk of 32 frames).
+sent.length = 0;
+const [rowFrame, rowOrder, rowRow] = rows[40];
+const target = rowFrame + 1000;
+node.receive({ resync: [rowOrder, rowRow, rowFrame, target] });
+run(Math.ceil(3 * sampleRate / Quantum));
+const resumed = marks(), first = rows.filter((m) => m[0] > target).slice(0, resumed.length);
+check(sent[0].end === target + Quantum && sent.every((m, i) => i === 0 || m.end > sent[i - 1].end),
+  `after a resync the reports go on from its frame (${sent[0].end}, asked ${target} + ${Quantum})`);
+check(resumed.length > 20 && resumed.every((m, i) => m[1] === first[i][1] && m[2] === first[i][2] && Math.abs(m[0] - first[i][0]) <= 32),
+  `${resumed.length} rows after it, each where the first pass had it`);
+
 // A stop: silence and no more reports; a report of an old play is never sent.
 sent.length = 0;
 node.receive({ stop: true });
