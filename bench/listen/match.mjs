@@ -12,8 +12,8 @@
 // searched), RUNNER_UP being the best score more than 50 ms from AT: near
 // SCORE, the stretch is ambiguous. With TRACK2, a second run of the same
 // demo at another frame rate, the first answer line is "differ FRAME", the
-// first frame at which the two tracks differ (a jump in the song taken at a
-// frame boundary lands elsewhere; the tracks agree only before it).
+// first frame at which the two tracks differ by more than rounding: a jump
+// in the song is taken at a frame, so the tracks agree only before it.
 import fs from 'node:fs';
 
 const Coarse = 8;
@@ -91,11 +91,13 @@ export function locate(rec, song, start, frames, from, to, rate) {
   return { at: best, score: top, runnerUp };
 }
 
-// The first frame at which two tracks differ, or the shorter one's length.
-export function firstDifference(a, b) {
-  const n = Math.min(a.length, b.length);
-  for (let i = 0; i < n; i++) if (a[i] !== b[i]) return i;
-  return n;
+// The first frame at which two 16-bit stereo tracks differ by more than
+// `levels` (rendered in other chunks, the same song may differ by a level),
+// or the shorter one's length.
+export function firstDifference(a, b, levels = 64) {
+  const n = Math.min(a.length, b.length) >> 1 << 1;
+  for (let i = 0; i < n; i++) if (Math.abs(a[i] - b[i]) > levels) return i >> 1;
+  return n >> 1;
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
@@ -105,8 +107,8 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   const song = prepare(mono(track.pcm)), rate = track.rate;
   const out = [];
   if (otherPath) {
-    const frames = (pcm) => new Int32Array(pcm.slice().buffer, 0, pcm.length >> 2);
-    out.push(`differ ${firstDifference(frames(track.pcm), frames(wavData(fs.readFileSync(otherPath)).pcm))}`);
+    const samples = (pcm) => new Int16Array(Uint8Array.prototype.slice.call(pcm).buffer, 0, pcm.length >> 1);
+    out.push(`differ ${firstDifference(samples(track.pcm), samples(wavData(fs.readFileSync(otherPath)).pcm))}`);
   }
   for (const line of fs.readFileSync(0, 'utf8').split('\n')) {
     const [start, frames, from, to] = line.split(' ').map(Number);

@@ -76,10 +76,11 @@ test('a song that repeats within the range is reported as ambiguous', () => {
   assert.ok(m.runnerUp > 0.99 * m.score, `score ${m.score}, runner-up ${m.runnerUp}`);
 });
 
-test('tracks differ from the first frame that is not the same', () => {
-  const a = Int32Array.from([1, 2, 3, 4]);
-  for (const [b, want] of [[[1, 2, 3, 4], 4], [[1, 2, 9, 4], 2], [[5], 0], [[1, 2], 2]])
-    assert.equal(firstDifference(a, Int32Array.from(b)), want, String(b));
+test('tracks differ from the first frame off by more than rounding', () => {
+  const a = Int16Array.from([1, 2, 3, 4, 5, 6]);
+  for (const [b, want] of [[[1, 2, 3, 4, 5, 6], 3], [[2, 1, 3, 5, 4, 6], 3], [[1, 2, 3, 400, 5, 6], 1],
+    [[-300, 2], 0], [[1, 2, 3, 4], 2], [[1, 2, 3], 1]])
+    assert.equal(firstDifference(a, Int16Array.from(b), 64), want, String(b));
 });
 
 test('a WAV gives its PCM and rate; other files are refused', () => {
