@@ -77,10 +77,16 @@ EM_JS(void, Web_AudioClose, (), {
     Quillory.audio = null;
 });
 
-// Play number `play` of the song's bytes; later reports of earlier plays are dropped.
+// Play number `play` of the song's bytes; later reports of earlier plays are
+// dropped. The worklet loads the song, then starts it once the context's time
+// keeps to the wall clock again (Quillory.steady): loading holds up the audio
+// thread, and some engines drop what they render to catch up after it.
 EM_JS(void, Web_SongPlay, (int play, const uint8_t* bytes, int length), {
     Quillory.songPlay = play;
-    Quillory.songNode.port.postMessage({ play, module: HEAPU8.slice(bytes, bytes + length).buffer });
+    Quillory.songNode.port.postMessage({ play, module: HEAPU8.slice(bytes, bytes + length).buffer, hold: true });
+    Quillory.steady(Quillory.audio).then(() => {
+        if (Quillory.songPlay === play && Quillory.songNode) Quillory.songNode.port.postMessage({ start: true });
+    });
 });
 
 EM_JS(void, Web_SongSeek, (int order), {
