@@ -133,10 +133,11 @@ async function golden([goldenDir, table]) {
   await noErrors(page);
 }
 
-// How soon a jump asked for is heard, in ms: within the buffer the page asks
-// for (Quillory.latencyHint) or the output's own latency where that is longer
-// (Firefox ignores the hint), and 20 ms more for the message to reach the
-// worklet and its next quantum.
+// How soon a jump asked for is heard, in ms: within the latency the page asks
+// for (Quillory.latencyHint) or the context's own where that is longer (its
+// base and output latency: Chromium holds about three buffers of the size
+// asked for, Firefox ignores the hint), and 20 ms more for the message to
+// reach the worklet and its next quantum.
 const jumpAllowed = (hint, latency) => Math.max(hint, latency) + 20;
 
 const sceneEnds = (lines) => lines.map((l) => /^scene (\d+) end (\d+) (\d+)$/.exec(l)).filter(Boolean).map((m) => [+m[1], +m[2]]);
@@ -165,14 +166,16 @@ async function demo([capture]) {
   check(Math.abs(rate - 1) < 0.02, `the song time keeps to the audio context's time (ratio ${rate.toFixed(4)})`);
   const lag = samples.slice(1).map((s) => s[1] - s[0] - (first[1] - first[0]));
   check(Math.max(...lag.map(Math.abs)) < 150, `and stays within 150 ms of it (${Math.max(...lag.map(Math.abs)).toFixed(0)} ms)`);
+  // The heard time reads low between the context's bursts of rendering (a
+  // whole buffer at once), so the upper readings are the fresh ones.
   const behind = [];
-  for (let i = 0; i < 9; i++) {
+  for (let i = 0; i < 20; i++) {
     behind.push(await page.evaluate(() => Quillory.heardTime(Quillory.audio) * 1000 -
       Quillory.songStart * 1000 / Quillory.audio.sampleRate - Module._Web_SongTime()));
-    await sleep(100);
+    await sleep(97);
   }
-  const median = behind.sort((a, b) => a - b)[4];
-  check(Math.abs(median - Delay) < 25, `delay=${Delay}: the song clock is ${median.toFixed(0)} ms behind the song heard`);
+  const fresh = behind.sort((a, b) => a - b)[16];
+  check(Math.abs(fresh - Delay) < 25, `delay=${Delay}: the song clock is ${fresh.toFixed(0)} ms behind the song heard`);
   const ends = sceneEnds((await page.log()).lines);
   check(nativeEnds.length > 0 && ends.length === nativeEnds.length, `scenes ended: ${JSON.stringify(ends)}, natively ${JSON.stringify(nativeEnds)}`);
   for (const [scene, ms] of nativeEnds) {
@@ -185,7 +188,7 @@ async function demo([capture]) {
   await page.evaluate((o) => Module._Web_SongJump(o), target);
   await waitFor(page, (o) => Module._Web_SongOrder() === o, 2000, target).catch(() => {});
   const [jumps, hint, latency] = await page.evaluate(() =>
-    [Quillory.jumps, Quillory.latencyHint * 1000, Quillory.audio.outputLatency * 1000]);
+    [Quillory.jumps, Quillory.latencyHint * 1000, (Quillory.audio.baseLatency + (Quillory.audio.outputLatency || 0)) * 1000]);
   check(await page.evaluate(() => Module._Web_SongOrder()) === target, `a jump from order ${order} to ${target} is heard`);
   const allowed = jumpAllowed(hint, latency);
   check(jumps.length === 1 && jumps[0] >= 0 && jumps[0] < allowed,
