@@ -5,24 +5,31 @@
 # own: tests/web/engines.mjs), each played into a null sink of a private sound
 # server and recorded from its monitor. For every server, load and build one
 # row: seconds of sound, dropouts (at least 2 ms of digital silence inside the
-# sound; the song has none), frames a second (median of each second) and the
-# song clock minus the position coming out of the sink.
+# sound; the song has none), frames a second (median of each second), the
+# song time of the first sound, and the song clock minus the song heard, the
+# heard song found by matching the recording against the capture tool's sound
+# track (bench/listen/report.py).
 #
 # Usage: bench/listen.sh [options]
 #   --servers "pulseaudio pipewire"   private servers to play through
 #   --loads "0 2 4"                   busy loops beside the demo
 #   --builds "desktop page"           desktop, page (Chromium), page-firefox,
-#                                     page-webkit, desktop-before (--before); a
+#                                     page-webkit, desktop-before (--before),
+#                                     control, control-firefox, control-webkit
+#                                     (the engine playing one oscillator at the
+#                                     page's latency, nothing else); a
 #                                     build+VAR=VALUE+... runs it with those variables
 #   --seconds N                       at most N s a run (default: the whole
 #                                     demo quiet, 120 s with two loops, 60 s with four)
 #   --native PROGRAM                  the desktop build (build/quillory)
+#   --capture PROGRAM                 the capture tool (build/capture/quillory-capture)
 #   --before PROGRAM                  a second desktop build, as "desktop-before"
 #   --page DIR                        the page (build-web)
 #   --out DIR                         recordings and logs (a new temporary folder)
 # The servers run as whoever runs this, on sockets in a folder of their own,
 # and are stopped at the end. A desktop run needs QUILLORY_FRAME_LOG support
 # in the program (the frame log); the page gets a frame counter injected.
+# QUILLORY_LATENCY_HINT gives the page and its control another latencyHint.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -31,6 +38,7 @@ loads="0 2 4"
 builds="desktop page"
 seconds=
 native=$root/build/quillory
+capture=$root/build/capture/quillory-capture
 before=
 page=$root/build-web
 out=
@@ -41,6 +49,7 @@ while [ $# -gt 0 ]; do
     --builds) builds=$2 ;;
     --seconds) seconds=$2 ;;
     --native) native=$(readlink -f "$2") ;;
+    --capture) capture=$(readlink -f "$2") ;;
     --before) before=$(readlink -f "$2") ;;
     --page) page=$(readlink -f "$2") ;;
     --out) out=$2 ;;
@@ -118,17 +127,30 @@ run_desktop() {
     [ "$EXIT_CODE" = 0 ] || echo "listen.sh: $2 ended with $EXIT_CODE: $(cat "$out/$2.err")" >&2
 }
 
-# run_page NAME SECONDS ENGINE: the page in that browser engine.
+# run_page NAME SECONDS ENGINE [--control]: the page in that browser engine,
+# or its control.
 run_page() {
-    node "$here/listen/page.mjs" "$3" "$page" "$2" "$out/$1.frames" >"$out/$1.out" 2>&1 ||
+    node "$here/listen/page.mjs" ${4:-} "$3" "$page" "$2" "$out/$1.frames" >"$out/$1.out" 2>&1 ||
         echo "listen.sh: $1: $(tail -n 3 "$out/$1.out")" >&2
 }
 
+# The song's own sound, as the demo plays it: the capture tool's track at 60
+# frames a second, and at 47 to tell where a jump the demo takes at a frame
+# makes the two differ. A run with the same --out keeps them.
+make_tracks() {
+    for fps in 60 47; do
+        [ -s "$out/track-$fps.wav" ] && continue
+        SDL_VIDEODRIVER=offscreen nice "$capture" --size 64x48 --fps $fps --rate $rate --wav "$out/track-$fps.wav" ||
+            { echo "listen.sh: the capture tool could not make the sound track" >&2; exit 1; }
+    done
+}
+
+make_tracks
 start_x
 trap cleanup EXIT   # after start_x, which sets its own
 trap 'exit 130' INT TERM
-echo "| server, busy loops, build | load average before | seconds of sound | dropouts (ms in all, longest) | frames a second | song clock minus output, ms (5%..95%) |"
-echo "|---|---|---|---|---|---|"
+echo "| server, busy loops, build | load average before | seconds of sound | dropouts (ms in all, longest) | frames a second | song time of the first sound, ms | song clock minus song heard, ms: median (5%..95%), stretches matched |"
+echo "|---|---|---|---|---|---|---|"
 for server in $servers; do
     start_server "$server" || { stop_server; continue; }
     for load in $loads; do
@@ -146,12 +168,14 @@ for server in $servers; do
                 desktop-before) run_desktop "$before" "$name" "$(run_seconds "$load")" ;;
                 page) run_page "$name" "$(run_seconds "$load")" chromium ;;
                 page-firefox | page-webkit) run_page "$name" "$(run_seconds "$load")" "${settings[0]#page-}" ;;
+                control) run_page "$name" "$(run_seconds "$load")" chromium --control ;;
+                control-firefox | control-webkit) run_page "$name" "$(run_seconds "$load")" "${settings[0]#control-}" --control ;;
                 *) echo "listen.sh: unknown build $build" >&2 ;;
                 esac
             )
             stop_record
             row=$(python3 "$here/listen/report.py" "$out/$name.raw" "$out/$name.times" "$out/$name.frames" \
-                $rate "$server, $load, $build" 2>"$out/$name.dropouts")
+                $rate "$server, $load, $build" "$out/track-60.wav" "$out/track-47.wav" 2>"$out/$name.dropouts")
             echo "${row/| $server, $load, $build |/| $server, $load, $build | $loadavg |}"
         done
         stop_loops

@@ -45,16 +45,18 @@ EM_ASYNC_JS(int, Web_AudioOpen, (int rate), {
             // less the context frame the song started at. Reading the context's
             // own time, not the report's, keeps a late report from holding it back.
             const now = performance.now();
-            const start = m.context - m.end;
+            const start = (Quillory.songStart = m.context - m.end);
             const heard = Quillory.heardTime(context) * rate - start;
             const rendered = Math.max(m.end, context.currentTime * rate - start);
-            const queued = Math.min(rendered, Math.max(0, rendered - heard));
+            // The picture shows the song a viewer's delay (delay=MS) behind it.
+            const shown = heard - Math.max(0, Quillory.delay) * rate / 1000;
+            const queued = Math.min(rendered, Math.max(0, rendered - shown));
             Module._Snd_WebHeard(rendered, queued);
             // When each jump is heard, after it was asked for, in ms.
             for (let i = 0; i < m.marks.length; i += 4)
                 if (m.marks[i + 3]) Quillory.jumps.push(now + (m.marks[i] - heard) * 1000 / rate - Quillory.jumpAskedAt);
         };
-        node.connect(context.destination);
+        node.connect(Quillory.output(context));
         Quillory.songNode = node;
         // Firefox's main thread can hang for good on its first read of the
         // output latency once the song plays: read it here, before the song.
@@ -79,10 +81,16 @@ EM_JS(void, Web_AudioClose, (), {
     Quillory.audio = null;
 });
 
-// Play number `play` of the song's bytes; later reports of earlier plays are dropped.
+// Play number `play` of the song's bytes; later reports of earlier plays are
+// dropped. The worklet loads the song, then starts it once the context's time
+// keeps to the wall clock again (Quillory.steady): loading holds up the audio
+// thread, and some engines drop what they render to catch up after it.
 EM_JS(void, Web_SongPlay, (int play, const uint8_t* bytes, int length), {
     Quillory.songPlay = play;
-    Quillory.songNode.port.postMessage({ play, module: HEAPU8.slice(bytes, bytes + length).buffer });
+    Quillory.songNode.port.postMessage({ play, module: HEAPU8.slice(bytes, bytes + length).buffer, hold: true });
+    Quillory.steady(Quillory.audio).then(() => {
+        if (Quillory.songPlay === play && Quillory.songNode) Quillory.songNode.port.postMessage({ start: true });
+    });
 });
 
 EM_JS(void, Web_SongSeek, (int order), {

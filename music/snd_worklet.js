@@ -5,10 +5,10 @@
 // context frame, and each row change with the frame it falls on.
 //
 // Messages from the page: {play, module} starts play number `play` from the
-// module file's bytes, {seek} jumps to an order, {resync: [order, row,
-// rowFrame, frame]} goes on from `frame` of the song (its row began at
-// rowFrame), {skip} renders that many frames and throws them away, {stop}
-// ends play.
+// module file's bytes ({play, module, hold} loads it and waits for {start}),
+// {seek} jumps to an order, {resync: [order, row, rowFrame, frame]} goes on
+// from `frame` of the song (its row began at rowFrame), {skip} renders that
+// many frames and throws them away, {stop} ends play.
 // To the page: {ready} or {failed}, then {play, end, context, marks}:
 // `end` frames of the song are rendered by context frame `context`; marks
 // are [frame, order, row, jump] four at a time.
@@ -103,8 +103,11 @@ class SongProcessor extends AudioWorkletProcessor {
       const at = this.song.Song_Alloc(bytes.length);
       this.heap().set(bytes, at);
       this.play = this.song.Song_Load(at, bytes.length, sampleRate) ? message.play : 0;
+      this.held = !!message.hold;
       this.marks = [];
       this.rendered = this.reported = 0;
+    } else if (message.start) {
+      this.held = false;
     } else if (message.seek !== undefined) {
       if (this.play) this.song.Song_Seek(message.seek);
     } else if (message.resync) {
@@ -128,7 +131,7 @@ class SongProcessor extends AudioWorkletProcessor {
   }
 
   process(inputs, outputs) {
-    if (!this.play) return true;
+    if (!this.play || this.held) return true;
     const out = outputs[0], frames = out[0].length;
     let count;
     try {

@@ -8,13 +8,17 @@
 // from the click on Go! to the first frame and how long after being asked
 // each jump in the song was heard. QUILLORY_LATENCY_HINT, where set, is the
 // audio context's latencyHint ('interactive', 'balanced', 'playback' or
-// seconds) in place of the page's default.
-// Usage: node page.mjs ENGINE PAGE_DIR SECONDS FRAMES_OUT
+// seconds) in place of the page's own (Quillory.latencyHint).
+// With --control, the same engine's control: the page's form, where Enter
+// opens an audio context as the page would and plays one 440 Hz oscillator
+// into it for SECONDS, with no demo, worklet or drawing.
+// Usage: node page.mjs [--control] ENGINE PAGE_DIR SECONDS FRAMES_OUT
 import fs from 'node:fs';
 import { Engines } from '../../tests/web/engines.mjs';
 import { serve } from '../../tests/web/serve.mjs';
 
-const [engineName, pageDir, seconds, framesOut] = process.argv.slice(2);
+const control = process.argv[2] === '--control';
+const [engineName, pageDir, seconds, framesOut] = process.argv.slice(control ? 3 : 2);
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // The audio context made with another latency hint.
@@ -49,28 +53,53 @@ async function until(page, fn, ms) {
   return false;
 }
 
+// Enter, taken before the form sees it, plays the oscillator instead of the demo.
+function oscillator() {
+  window.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter') return;
+    e.stopImmediatePropagation();
+    e.preventDefault();
+    const context = new AudioContext({ sampleRate: Number(document.getElementById('sample-rate').value), latencyHint: Quillory.latencyHint });
+    const tone = new OscillatorNode(context, { frequency: 440 });
+    const gain = new GainNode(context, { gain: 0.3 });
+    tone.connect(gain).connect(context.destination);
+    tone.start();
+    context.resume();
+    window.controlContext = context;
+  }, true);
+}
+
 const server = await serve(pageDir);
 const engine = await Engines[engineName]({ sound: process.env.PULSE_SERVER });
 let code = 1;
 try {
   const hint = process.env.QUILLORY_LATENCY_HINT;
-  const script = `${engine.preamble || ''}\n(${counter})();` +
+  const script = `${engine.preamble || ''}\n(${control ? oscillator : counter})();` +
     (hint ? `\n(${latency})(${JSON.stringify(isNaN(hint) ? hint : +hint)});` : '');
   const page = await engine.open(`http://127.0.0.1:${server.address().port}${server.page(script)}/index.html`);
   await until(page, () => document.activeElement && document.activeElement.id === 'go', 30000);
   await page.press('Enter');
-  if (!await until(page, () => Quillory.finished !== undefined, +seconds * 1000)) {
-    await page.press('Escape');
-    await until(page, () => Quillory.finished !== undefined, 30000);
+  if (control) {
+    await sleep(+seconds * 1000);
+    const state = await page.evaluate(() => window.controlContext && window.controlContext.state);
+    await page.evaluate(() => { if (window.controlContext) window.controlContext.close(); });
+    const { errors } = await page.log();
+    console.log(`${engineName}: the oscillator's context was ${state}; console errors: ${errors.length ? errors.join(' | ') : 'none'}`);
+    code = state === 'running' && !errors.length ? 0 : 1;
+  } else {
+    if (!await until(page, () => Quillory.finished !== undefined, +seconds * 1000)) {
+      await page.press('Escape');
+      await until(page, () => Quillory.finished !== undefined, 30000);
+    }
+    const [finished, frames, firstFrame, jumps] = await page.evaluate(() =>
+      [Quillory.finished, window.listenFrames, Quillory.firstFrameAt - Quillory.goAt, Quillory.jumps || []]);
+    fs.writeFileSync(framesOut, frames.join('\n') + '\n');
+    const { errors } = await page.log();
+    console.log(`${engineName}: Go! to the first frame ${firstFrame.toFixed(0)} ms`);
+    console.log(`jumps heard after (ms): ${jumps.map((ms) => ms.toFixed(1)).join(' ') || 'none'}`);
+    console.log(`the page ended with ${finished}; console errors: ${errors.length ? errors.join(' | ') : 'none'}`);
+    code = finished === 0 && !errors.length ? 0 : 1;
   }
-  const [finished, frames, firstFrame, jumps] = await page.evaluate(() =>
-    [Quillory.finished, window.listenFrames, Quillory.firstFrameAt - Quillory.goAt, Quillory.jumps || []]);
-  fs.writeFileSync(framesOut, frames.join('\n') + '\n');
-  const { errors } = await page.log();
-  console.log(`${engineName}: Go! to the first frame ${firstFrame.toFixed(0)} ms`);
-  console.log(`jumps heard after (ms): ${jumps.map((ms) => ms.toFixed(1)).join(' ') || 'none'}`);
-  console.log(`the page ended with ${finished}; console errors: ${errors.length ? errors.join(' | ') : 'none'}`);
-  code = finished === 0 && !errors.length ? 0 : 1;
 } finally {
   await engine.close();
   server.close();

@@ -108,20 +108,23 @@ async function golden([goldenDir]) {
   await noErrors(page);
 }
 
-// How soon a jump asked for is heard, in ms. Firefox holds 37 to 46 ms in
-// its output here (its outputLatency) and hands the worklet its messages
-// between audio callbacks: its jumps were heard 30 to 62 ms after being
-// asked for, so it is held to 50 ms beyond its output's latency.
-const JumpAllowed = { chromium: () => 50, firefox: (latency) => latency + 50, webkit: () => 50 };
+// How soon a jump asked for is heard, in ms: within the latency the page asks
+// for (Quillory.latencyHint) or the context's own where that is longer (its
+// base and output latency: Chromium holds about three buffers of the size
+// asked for, Firefox ignores the hint), and 20 ms more for the message to
+// reach the worklet and its next quantum.
+const jumpAllowed = (hint, latency) => Math.max(hint, latency) + 20;
 
 const sceneEnds = (lines) => lines.map((l) => /^scene (\d+) end (\d+) (\d+)$/.exec(l)).filter(Boolean).map((m) => [+m[1], +m[2]]);
 
-// The real path: Enter on the dialog, 20 s of the demo with sound, Escape.
+// The real path: Enter on the dialog, 20 s of the demo with sound, Escape;
+// with a viewer's delay, which must hold the picture that far behind the sound.
+const Delay = 250;
 async function demo([capture]) {
   const native = execFileSync(capture, ['--size', '160x120', '--log', '--quit-at', '20000'],
     { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' } }).toString();
   const nativeEnds = [...native.matchAll(/^scene (\d+) (\d+) (\d+) (\d+)$/gm)].filter((m) => m[4] === '1').map((m) => [+m[1], +m[3]]);
-  const page = await open('index.html');
+  const page = await open(`index.html?delay=${Delay}`);
   await goFocused(page);
   await page.press('Enter');
   await waitFor(page, () => Quillory.audio && Quillory.audio.state === 'running', 10000);
@@ -138,6 +141,16 @@ async function demo([capture]) {
   check(Math.abs(rate - 1) < 0.02, `the song time keeps to the audio context's time (ratio ${rate.toFixed(4)})`);
   const lag = samples.slice(1).map((s) => s[1] - s[0] - (first[1] - first[0]));
   check(Math.max(...lag.map(Math.abs)) < 150, `and stays within 150 ms of it (${Math.max(...lag.map(Math.abs)).toFixed(0)} ms)`);
+  // The heard time reads low between the context's bursts of rendering (a
+  // whole buffer at once), so the upper readings are the fresh ones.
+  const behind = [];
+  for (let i = 0; i < 20; i++) {
+    behind.push(await page.evaluate(() => Quillory.heardTime(Quillory.audio) * 1000 -
+      Quillory.songStart * 1000 / Quillory.audio.sampleRate - Module._Web_SongTime()));
+    await sleep(97);
+  }
+  const fresh = behind.sort((a, b) => a - b)[16];
+  check(Math.abs(fresh - Delay) < 25, `delay=${Delay}: the song clock is ${fresh.toFixed(0)} ms behind the song heard`);
   const ends = sceneEnds((await page.log()).lines);
   check(nativeEnds.length > 0 && ends.length === nativeEnds.length, `scenes ended: ${JSON.stringify(ends)}, natively ${JSON.stringify(nativeEnds)}`);
   for (const [scene, ms] of nativeEnds) {
@@ -149,9 +162,10 @@ async function demo([capture]) {
   const target = order + 3;
   await page.evaluate((o) => Module._Web_SongJump(o), target);
   await waitFor(page, (o) => Module._Web_SongOrder() === o, 2000, target).catch(() => {});
-  const [jumps, latency] = await page.evaluate(() => [Quillory.jumps, Quillory.audio.outputLatency * 1000]);
+  const [jumps, hint, latency] = await page.evaluate(() =>
+    [Quillory.jumps, Quillory.latencyHint * 1000, (Quillory.audio.baseLatency + (Quillory.audio.outputLatency || 0)) * 1000]);
   check(await page.evaluate(() => Module._Web_SongOrder()) === target, `a jump from order ${order} to ${target} is heard`);
-  const allowed = JumpAllowed[engineName](latency);
+  const allowed = jumpAllowed(hint, latency);
   check(jumps.length === 1 && jumps[0] >= 0 && jumps[0] < allowed,
     `within ${allowed.toFixed(0)} ms of being asked for (${jumps.map((j) => j.toFixed(1))} ms)`);
   await page.press('Escape');
@@ -250,10 +264,20 @@ async function failures() {
     await noErrors(page, `${name}: `);
     await page.close();
   }
-  const page = await open('index.html?size=640x480&at=500,100');
-  check(await finished(page) === 2, 'stills asked out of order: ends with 2');
-  const box = await page.evaluate(() => document.querySelector('#boxes .box pre').textContent);
-  check(/^at must be song times in ms, in order/.test(box), `and says why: ${box}`);
+  const bad = [
+    ['size=640x480&at=500,100', /^at must be song times in ms, in order/],
+    ['delay=1001', /^delay must be a whole number of ms from -1000 to 1000$/],
+    ['delay=-1001', /^delay must be a whole number of ms from -1000 to 1000$/],
+    ['delay=12.5', /^delay must be a whole number of ms from -1000 to 1000$/],
+    ['delay=soon', /^delay must be a whole number of ms from -1000 to 1000$/],
+  ];
+  for (const [query, says] of bad) {
+    const page = await open(`index.html?${query}`);
+    check(await finished(page) === 2, `${query}: ends with 2`);
+    const box = await page.evaluate(() => document.querySelector('#boxes .box pre').textContent);
+    check(says.test(box), `and says why: ${box}`);
+    await page.close();
+  }
 }
 
 // Per-scene frame medians in the browser beside the native capture tool's,

@@ -65,8 +65,11 @@ const wav = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'quillory-worklet-')
 execFileSync(capture, ['--size', '16x12', '--fps', '10', '--quit-at', String(seconds * 1000), '--wav', wav],
   { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' } });
 const native = new Int16Array(fs.readFileSync(wav).buffer.slice(44));
+// Loaded and held, it waits in silence; started, it plays from the song's first frame.
+node.receive({ play: 7, module: fs.readFileSync(moduleFile).buffer, hold: true });
+check(run(4).every((v) => v === 0) && sent.length === 0, 'a song held plays silence and reports nothing');
+node.receive({ start: true });
 const startFrame = currentFrame;
-node.receive({ play: 7, module: fs.readFileSync(moduleFile).buffer });
 const sound = run(quanta);
 let worst = 0;
 const compared = Math.min(sound.length, native.length);
