@@ -119,11 +119,22 @@ EM_JS(void, Web_AudioWatch, (), {
     const resume = () => {
         if (context.state !== 'running' && context.state !== 'closed') context.resume().catch(() => {});
     };
+    // Running again, the sound goes on only once the context's time keeps to
+    // the wall clock (WebKitGTK's stands, then races to catch up, as at the
+    // start); until then the worklet holds silent and the clock stays on the pacer.
+    let runs = 0;
     const changed = () => {
         if (context.state === 'closed') return;
-        const running = context.state === 'running';
-        Module._Snd_WebRunning(running);
-        if (!running) resume();
+        const run = ++runs;
+        if (context.state === 'running') {
+            Quillory.steady(context).then(() => {
+                if (run === runs && context.state === 'running' && Quillory.audioChanged) Module._Snd_WebRunning(1);
+            });
+            return;
+        }
+        if (Quillory.songNode) Quillory.songNode.port.postMessage({ hold: true });
+        Module._Snd_WebRunning(0);
+        resume();
     };
     const gestures = ['pointerdown', 'keydown', 'touchend'];
     context.addEventListener('statechange', changed);

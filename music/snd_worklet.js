@@ -6,8 +6,8 @@
 //
 // Messages from the page: {play, module} starts play number `play` from the
 // module file's bytes ({play, module, hold} loads it and waits for {start}),
-// {seek} jumps to an order, {resync: [order, row, rowFrame, frame]} goes on
-// from `frame` of the song (its row began at rowFrame), {skip} renders that
+// {seek} jumps to an order, {hold} falls silent until {resync: [order, row,
+// rowFrame, frame]} goes on from `frame` of the song (its row began at rowFrame), {skip} renders that
 // many frames and throws them away, {stop} ends play.
 // To the page: {ready} or {failed}, then {play, end, context, marks}:
 // `end` frames of the song are rendered by context frame `context`; marks
@@ -108,11 +108,14 @@ class SongProcessor extends AudioWorkletProcessor {
       this.rendered = this.reported = 0;
     } else if (message.start) {
       this.held = false;
+    } else if (message.hold) {
+      this.held = true;
     } else if (message.seek !== undefined) {
       if (this.play) this.song.Song_Seek(message.seek);
     } else if (message.resync) {
       if (!this.play) return;
       this.song.Song_Resync(...message.resync);
+      this.held = false;
       this.rendered = message.resync[3];
       this.reported = this.rendered - ReportEvery;   // reported at the next quantum
     } else if (message.skip) {

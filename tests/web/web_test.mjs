@@ -111,9 +111,11 @@ async function golden([goldenDir]) {
 // How soon a jump asked for is heard, in ms: within the latency the page asks
 // for (Quillory.latencyHint) or the context's own where that is longer (its
 // base and output latency: Chromium holds about three buffers of the size
-// asked for, Firefox ignores the hint), and 20 ms more for the message to
-// reach the worklet and its next quantum.
-const jumpAllowed = (hint, latency) => Math.max(hint, latency) + 20;
+// asked for, Firefox ignores the hint); the message reaches the worklet at the
+// audio thread's next buffer, up to a base latency later (Chromium renders a
+// buffer's quanta in one burst: a jump was heard 447 ms after being asked
+// with 406 ms of latency); and 20 ms more for the worklet's next quantum.
+const jumpAllowed = (hint, base, output) => Math.max(hint, base + output) + base + 20;
 
 const sceneEnds = (lines) => lines.map((l) => /^scene (\d+) end (\d+) (\d+)$/.exec(l)).filter(Boolean).map((m) => [+m[1], +m[2]]);
 
@@ -162,10 +164,10 @@ async function demo([capture]) {
   const target = order + 3;
   await page.evaluate((o) => Module._Web_SongJump(o), target);
   await waitFor(page, (o) => Module._Web_SongOrder() === o, 2000, target).catch(() => {});
-  const [jumps, hint, latency] = await page.evaluate(() =>
-    [Quillory.jumps, Quillory.latencyHint * 1000, (Quillory.audio.baseLatency + (Quillory.audio.outputLatency || 0)) * 1000]);
+  const [jumps, hint, base, output] = await page.evaluate(() =>
+    [Quillory.jumps, Quillory.latencyHint * 1000, (Quillory.audio.baseLatency || 0) * 1000, (Quillory.audio.outputLatency || 0) * 1000]);
   check(await page.evaluate(() => Module._Web_SongOrder()) === target, `a jump from order ${order} to ${target} is heard`);
-  const allowed = jumpAllowed(hint, latency);
+  const allowed = jumpAllowed(hint, base, output);
   check(jumps.length === 1 && jumps[0] >= 0 && jumps[0] < allowed,
     `within ${allowed.toFixed(0)} ms of being asked for (${jumps.map((j) => j.toFixed(1))} ms)`);
   await page.press('Escape');
