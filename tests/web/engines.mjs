@@ -227,6 +227,9 @@ async function webkit({ sound } = {}) {
           await call('POST', `${s}/element/${Object.values(element)[0]}/click`, {});
         },
         title: () => call('GET', `${s}/title`),
+        // The window minimized (hidden to the page) or shown again.
+        minimize: () => call('POST', `${s}/window/minimize`, {}),
+        restore: () => call('POST', `${s}/window/rect`, { width: 1024, height: 768 }),
         log: () => evaluate(() => QuilloryLog),
         async close() { await call('POST', `${s}/url`, { url: 'about:blank' }); opened = false; },
       };

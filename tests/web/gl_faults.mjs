@@ -5,6 +5,7 @@
 //   the stills after it are held to the golden frames.
 // live: lost for 3 s on the real path with sound; the clock and the frames go
 //   on, and the frames after it have a picture again.
+// hidden: the window minimized 3 s and shown again (where the driver can).
 // gone: lost for good on the real path; the page says so and the demo ends as
 //   on Escape.
 // Prints a line a check and ends with "N passed, N failed"; exit code 77
@@ -157,6 +158,44 @@ async function live() {
   await page.close();
 }
 
+// The window minimized for 3 s, so the page is hidden and the browser stops
+// its animation frames: the first frame after it is shown again is at the
+// song's current moment. Only WebKit's driver minimizes its window here;
+// headless Chromium keeps its pages visible.
+async function hidden() {
+  const page = await open('index.html');
+  if (!page.minimize) {
+    console.log(`hidden: ${engineName}'s driver cannot hide the page here: not tested`);
+    await page.close();
+    return;
+  }
+  await startDemo(page);
+  await page.evaluate(() => {
+    window.Frames = [];
+    const note = () => { Frames.push([performance.now(), Module._Web_SongTime(), document.visibilityState]); requestAnimationFrame(note); };
+    requestAnimationFrame(note);
+  });
+  await sleep(1000);
+  await page.minimize();
+  check(await waitFor(page, () => document.visibilityState === 'hidden', 5000).then(() => true, () => false), 'hidden: the page is hidden');
+  await sleep(3000);
+  await page.restore();
+  await waitFor(page, () => document.visibilityState === 'visible', 5000).catch(() => {});
+  await sleep(1000);
+  const frames = await page.evaluate(() => Frames);
+  let gap = 1;
+  for (let i = 2; i < frames.length; i++) if (frames[i][0] - frames[i - 1][0] > frames[gap][0] - frames[gap - 1][0]) gap = i;
+  const [wall, song] = [frames[gap][0] - frames[gap - 1][0], frames[gap][1] - frames[gap - 1][1]];
+  check(wall > 2000 && Math.abs(song - wall) < 100,
+    `hidden: the first frame shown again is at the song's moment (no frame for ${wall.toFixed(0)} ms, the song ${song} ms on)`);
+  check(frames.length - gap > 10, `hidden: frames come again (${frames.length - gap})`);
+  await page.press('Escape');
+  await waitFor(page, () => Quillory.finished !== undefined, 30000);
+  check(await page.evaluate(() => Quillory.finished) === 0, 'hidden: Escape then ends the demo with 0');
+  await noErrors(page, 'hidden');
+  await page.close();
+}
+
 async function gone() {
   const page = await open('index.html', probe);
   await startDemo(page);
@@ -186,7 +225,7 @@ base = `http://127.0.0.1:${server.address().port}`;
 try {
   engine = await Engines[engineName]();
   console.log(`${engineName}, drawing with ${engine.renderer}`);
-  for (const test of [restore, live, gone]) {
+  for (const test of [restore, live, hidden, gone]) {
     try {
       await test();
     } catch (error) {
