@@ -11,27 +11,13 @@
 // Prints a line a check and ends with "N passed, N failed"; exit code 77
 // when the engine, its driver or the page is missing here.
 import path from 'node:path';
+import { check, finish, sleep, waitFor } from './checks.mjs';
 import { Engines, skipUnlessReady } from './engines.mjs';
 import { readPng } from './png.mjs';
 import { serve } from './serve.mjs';
 
 const [engineName, pageDir, goldenDir] = process.argv.slice(2);
-let passed = 0, failed = 0;
-function check(ok, text) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + text);
-  ok ? passed++ : failed++;
-}
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-async function waitFor(page, fn, ms = 30000, arg) {
-  let last;
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
-    try {
-      if (await page.evaluate(fn, arg)) return;
-    } catch (error) { last = error; }
-  }
-  throw new Error(`timed out after ${ms} ms waiting for ${fn}${last ? ': ' + last.message : ''}`);
-}
 
 let server, base, engine;
 async function open(query, before) {
@@ -238,5 +224,4 @@ try {
   if (engine) await engine.close();
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

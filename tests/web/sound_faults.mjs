@@ -7,34 +7,23 @@
 // The picture never freezes: the song time follows the wall clock while
 // nothing is heard, never goes back, and follows the context's time again
 // once sound is heard. Prints a line a check and ends with "N passed, N failed".
+import { check, finish, sleep, waitFor } from './checks.mjs';
 import { Engines, skipUnlessReady } from './engines.mjs';
 import { serve } from './serve.mjs';
 
 const [engineName, pageDir] = process.argv.slice(2);
-let passed = 0, failed = 0;
-function check(ok, text) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + text);
-  ok ? passed++ : failed++;
-}
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-async function waitFor(page, fn, ms, arg) {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
-    try {
-      if (await page.evaluate(fn, arg)) return true;
-    } catch (error) { /* not yet */ }
-  }
-  return false;
-}
+// Whether fn(arg) came true in the page within ms.
+const waited = (page, fn, ms, arg) => waitFor(page, fn, ms, arg).then(() => true, () => false);
 
 // The page with the dialog's Go!, music on or off, once the song plays; then
 // every 50 ms the page notes [song ms, performance.now(), context ms, context state].
 async function start(music) {
   const page = await engine.open(`${base}${server.page(engine.preamble || '')}/index.html`);
-  await waitFor(page, () => document.activeElement && document.activeElement.id === 'go', 30000);
+  await waited(page, () => document.activeElement && document.activeElement.id === 'go', 30000);
   if (!music) await page.click('#music');
   await page.click('#go');
-  check(await waitFor(page, () => Module._Web_SongTime && Module._Web_SongTime() > 500, 30000), 'the song plays');
+  check(await waited(page, () => Module._Web_SongTime && Module._Web_SongTime() > 500, 30000), 'the song plays');
   await page.evaluate(() => {
     window.Samples = [];
     window.Sampler = setInterval(() => {
@@ -67,7 +56,7 @@ async function end(page, what) {
   const back = all.filter((s, i) => i > 0 && s[0] < all[i - 1][0]).length;
   check(back === 0, `${what}: the song time never goes back (${all.length} samples)`);
   await page.press('Escape');
-  check(await waitFor(page, () => Quillory.finished === 0, 30000), `${what}: Escape ends the demo with 0`);
+  check(await waited(page, () => Quillory.finished === 0, 30000), `${what}: Escape ends the demo with 0`);
   check(await page.evaluate(() => Quillory.audio === null && !Quillory.songNode && !Quillory.pacer && !Quillory.audioUnwatch),
     `${what}: no sound, pacer or watcher is left running`);
   const { errors } = await page.log();
@@ -89,14 +78,14 @@ async function suspendedUntilVisible() {
     c.suspend();
     return performance.now();
   });
-  check(await waitFor(page, () => Quillory.audio.state === 'suspended', 3000), `${what}: the context is suspended`);
+  check(await waited(page, () => Quillory.audio.state === 'suspended', 3000), `${what}: the context is suspended`);
   await sleep(4000);
   const t1 = await page.evaluate(() => {
     ResumeHeld = false;
     document.dispatchEvent(new Event('visibilitychange'));
     return performance.now();
   });
-  check(await waitFor(page, () => Quillory.audio.state === 'running', 5000), `${what}: the page resumes the context when it is shown`);
+  check(await waited(page, () => Quillory.audio.state === 'running', 5000), `${what}: the page resumes the context when it is shown`);
   await sleep(7000);
   const all = await samples(page);
   const quiet = between(all, t0 + 500, t1);
@@ -124,7 +113,7 @@ async function suspendedAndResumed() {
   const page = await start(true);
   await sleep(2000);
   const t0 = await page.evaluate(() => { Quillory.audio.suspend(); return performance.now(); });
-  check(await waitFor(page, () => Quillory.audio.state === 'running' && Samples.some((s) => s[3] === 'suspended'), 5000) ||
+  check(await waited(page, () => Quillory.audio.state === 'running' && Samples.some((s) => s[3] === 'suspended'), 5000) ||
     await page.evaluate(() => Quillory.audio.state === 'running'), `${what}: the context runs again`);
   await sleep(4000);
   const all = await samples(page);
@@ -173,5 +162,4 @@ try {
   if (engine) await engine.close();
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

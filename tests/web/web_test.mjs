@@ -11,18 +11,13 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { check, finish, sleep, waitFor } from './checks.mjs';
 import { Engines, skipUnlessReady } from './engines.mjs';
 import { readPng } from './png.mjs';
 import { serve } from './serve.mjs';
 
 const [engineName, what, pageDir, ...rest] = process.argv.slice(2);
-let passed = 0, failed = 0;
-function check(ok, text) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + text);
-  ok ? passed++ : failed++;
-}
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // The page at `query` (index.html?...), `before` run ahead of its scripts.
 async function open(query, before) {
@@ -30,16 +25,6 @@ async function open(query, before) {
   return engine.open(`${base}${server.page(script)}/${query}`);
 }
 
-// Polls fn(arg) in the page until it is true; an exception counts as false.
-async function waitFor(page, fn, ms = 30000, arg) {
-  let last;
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
-    try {
-      if (await page.evaluate(fn, arg)) return;
-    } catch (error) { last = error; }
-  }
-  throw new Error(`timed out after ${ms} ms waiting for ${fn}${last ? ': ' + last.message : ''}`);
-}
 
 const goFocused = (page) => waitFor(page, () => document.activeElement && document.activeElement.id === 'go');
 const errors = async (page) => (await page.log()).errors;
@@ -336,5 +321,4 @@ try {
   if (engine) await engine.close();
   server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();
