@@ -88,7 +88,10 @@ async function suspendedUntilVisible() {
   check(await waited(page, () => Quillory.audio.state === 'running', 5000), `${what}: the page resumes the context when it is shown`);
   await sleep(7000);
   const all = await samples(page);
-  const quiet = between(all, t0 + 500, t1);
+  // From half a second after the context was seen suspended (a busy engine
+  // can take a while to suspend it) until the page was shown again.
+  const suspendedAt = all.find((s) => s[1] >= t0 && s[3] === 'suspended');
+  const quiet = between(all, (suspendedAt ? suspendedAt[1] : t0) + 500, t1);
   const [rate, worst] = rates(quiet);
   check(quiet.every((s) => s[3] !== 'running') && Math.abs(rate - 1) < 0.03 && Math.abs(worst - 1) < 0.15,
     `${what}: while suspended the song time follows the wall clock (${rate.toFixed(3)}, worst second ${worst.toFixed(3)})`);
