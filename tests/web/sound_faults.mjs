@@ -89,12 +89,15 @@ async function suspendedUntilVisible() {
   await sleep(7000);
   const all = await samples(page);
   // From half a second after the context was seen suspended (a busy engine
-  // can take a while to suspend it) until the page was shown again.
+  // can take a while to suspend it) until 100 ms before the page was shown
+  // again (WebKit's clock for the page is coarse, and its resume quick).
   const suspendedAt = all.find((s) => s[1] >= t0 && s[3] === 'suspended');
-  const quiet = between(all, (suspendedAt ? suspendedAt[1] : t0) + 500, t1);
+  const quiet = between(all, (suspendedAt ? suspendedAt[1] : t0) + 500, t1 - 100);
+  const running = quiet.filter((s) => s[3] === 'running').map((s) => Math.round(s[1] - t0));
   const [rate, worst] = rates(quiet);
-  check(quiet.every((s) => s[3] !== 'running') && Math.abs(rate - 1) < 0.03 && Math.abs(worst - 1) < 0.15,
-    `${what}: while suspended the song time follows the wall clock (${rate.toFixed(3)}, worst second ${worst.toFixed(3)})`);
+  check(running.length === 0 && Math.abs(rate - 1) < 0.03 && Math.abs(worst - 1) < 0.15,
+    `${what}: while suspended the song time follows the wall clock (${rate.toFixed(3)}, worst second ${worst.toFixed(3)}` +
+    `${running.length ? `; running at ${running.join(', ')} ms of ${Math.round(t1 - t0)}` : ''})`);
   // From 3 s after the resume (Firefox's context time crept for the first
   // seconds after it ran again): the song against the context's time.
   const heard = between(all, t1 + 3000, Infinity);
