@@ -29,6 +29,14 @@ const noErrors = async (page, what) => {
   const { errors } = await page.log();
   check(errors.length === 0, `${what}: no console errors ${errors.join(' | ')}`);
 };
+// Escape ends the demo with 0, with no console error; then the page closes.
+const escapeAndClose = async (page, what) => {
+  await page.press('Escape');
+  await waitFor(page, () => Quillory.finished !== undefined, 30000);
+  check(await page.evaluate(() => Quillory.finished) === 0, `${what}: Escape then ends the demo with 0`);
+  await noErrors(page, what);
+  await page.close();
+};
 
 // As the golden test holds each engine (web_test.mjs): a channel may be 8
 // levels off; Chromium's SwiftShader places edge pixels its own way.
@@ -137,11 +145,7 @@ async function live() {
   check(before > 0.01 * pixels && after > 0.01 * pixels,
     `live: a picture before the loss and after the restore (${before} and ${after} of ${pixels} pixels drawn)`);
   check(await page.evaluate(() => document.querySelectorAll('#boxes .box').length) === 0, 'live: no box is shown');
-  await page.press('Escape');
-  await waitFor(page, () => Quillory.finished !== undefined, 30000);
-  check(await page.evaluate(() => Quillory.finished) === 0, 'live: Escape then ends the demo with 0');
-  await noErrors(page, 'live');
-  await page.close();
+  await escapeAndClose(page, 'live');
 }
 
 // The window minimized for 3 s, so the page is hidden and the browser stops
@@ -175,11 +179,7 @@ async function hidden() {
   check(wall > 2000 && Math.abs(song - wall) < 100,
     `hidden: the first frame shown again is at the song's moment (no frame for ${wall.toFixed(0)} ms, the song ${song} ms on)`);
   check(frames.length - gap > 10, `hidden: frames come again (${frames.length - gap})`);
-  await page.press('Escape');
-  await waitFor(page, () => Quillory.finished !== undefined, 30000);
-  check(await page.evaluate(() => Quillory.finished) === 0, 'hidden: Escape then ends the demo with 0');
-  await noErrors(page, 'hidden');
-  await page.close();
+  await escapeAndClose(page, 'hidden');
 }
 
 async function gone() {
