@@ -117,10 +117,27 @@ async function demo([capture]) {
   await waitFor(page, () => Quillory.audio && Quillory.audio.state === 'running', 10000);
   // The song starts once the scenes are prepared; the clock is compared from then on.
   await waitFor(page, () => Module._Web_SongTime() > 0, 30000);
+  // The context's time (and so the heard time) moves only when its audio
+  // thread renders, a whole buffer at once in Chromium (about 100 ms), while
+  // the song clock moves smoothly: each is read within 12 ms of the context's
+  // time moving (a frame drawn meanwhile can hold the page's thread longer),
+  // as the clock itself is set from the heard time then.
+  const afterRender = () => page.evaluate(async () => {
+    const context = Quillory.audio;
+    for (let last = context.currentTime, end = performance.now() + 3000; performance.now() < end;) {
+      const before = performance.now();
+      await new Promise((done) => setTimeout(done, 4));
+      if (context.currentTime === last) continue;
+      if (performance.now() - before < 12) break;
+      last = context.currentTime;
+    }
+    return [Module._Web_SongTime(), context.currentTime * 1000,
+      Quillory.heardTime(context) * 1000 - Quillory.songStart * 1000 / context.sampleRate];
+  });
   const samples = [];
   for (let i = 0; i <= 40; i++) {
-    samples.push(await page.evaluate(() => [Module._Web_SongTime(), Quillory.audio.currentTime * 1000]));
-    await sleep(500);
+    samples.push(await afterRender());
+    await sleep(450);
   }
   const [first, last] = [samples[1], samples[samples.length - 1]];
   const rate = (last[0] - first[0]) / (last[1] - first[1]);
@@ -128,16 +145,8 @@ async function demo([capture]) {
   check(Math.abs(rate - 1) < 0.02, `the song time keeps to the audio context's time (ratio ${rate.toFixed(4)})`);
   const lag = samples.slice(1).map((s) => s[1] - s[0] - (first[1] - first[0]));
   check(Math.max(...lag.map(Math.abs)) < 150, `and stays within 150 ms of it (${Math.max(...lag.map(Math.abs)).toFixed(0)} ms)`);
-  // The heard time reads low between the context's bursts of rendering (a
-  // whole buffer at once), so the upper readings are the fresh ones.
-  const behind = [];
-  for (let i = 0; i < 20; i++) {
-    behind.push(await page.evaluate(() => Quillory.heardTime(Quillory.audio) * 1000 -
-      Quillory.songStart * 1000 / Quillory.audio.sampleRate - Module._Web_SongTime()));
-    await sleep(97);
-  }
-  const fresh = behind.sort((a, b) => a - b)[16];
-  check(Math.abs(fresh - Delay) < 25, `delay=${Delay}: the song clock is ${fresh.toFixed(0)} ms behind the song heard`);
+  const behind = samples.slice(1).map((s) => s[2] - s[0]).sort((a, b) => a - b)[20];
+  check(Math.abs(behind - Delay) < 25, `delay=${Delay}: the song clock is ${behind.toFixed(0)} ms behind the song heard`);
   const ends = sceneEnds((await page.log()).lines);
   check(nativeEnds.length > 0 && ends.length === nativeEnds.length, `scenes ended: ${JSON.stringify(ends)}, natively ${JSON.stringify(nativeEnds)}`);
   for (const [scene, ms] of nativeEnds) {
