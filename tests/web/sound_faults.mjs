@@ -17,7 +17,11 @@ const [engineName, pageDir] = process.argv.slice(2);
 const waited = (page, fn, ms, arg) => waitFor(page, fn, ms, arg).then(() => true, () => false);
 
 // The page with the dialog's Go!, music on or off, once the song plays; then
-// every 50 ms the page notes [song ms, performance.now(), context ms, context state].
+// every 5 ms the page notes [song ms, performance.now(), context ms, context
+// state, fresh]: fresh when the context's time moved within the last 12 ms.
+// The context's time moves only as its audio thread renders (Chromium a
+// 100 ms buffer at once); the clock, set from it then, is compared with it
+// in fresh samples only.
 async function start(music) {
   const page = await engine.open(`${base}${server.page(engine.preamble || '')}/index.html`);
   await waited(page, () => document.activeElement && document.activeElement.id === 'go', 30000);
@@ -26,10 +30,12 @@ async function start(music) {
   check(await waited(page, () => Module._Web_SongTime && Module._Web_SongTime() > 500, 30000), 'the song plays');
   await page.evaluate(() => {
     window.Samples = [];
+    let last = [0, -1];
     window.Sampler = setInterval(() => {
-      const c = Quillory.audio;
-      Samples.push([Module._Web_SongTime(), performance.now(), c ? c.currentTime * 1000 : 0, c ? c.state : 'none']);
-    }, 50);
+      const c = Quillory.audio, now = performance.now(), time = c ? c.currentTime * 1000 : 0;
+      Samples.push([Module._Web_SongTime(), now, time, c ? c.state : 'none', time !== last[1] && now - last[0] < 12]);
+      last = [now, time];
+    }, 5);
   });
   return page;
 }
@@ -100,7 +106,7 @@ async function suspendedUntilVisible() {
     `${running.length ? `; running at ${running.join(', ')} ms of ${Math.round(t1 - t0)}` : ''})`);
   // From 3 s after the resume (Firefox's context time crept for the first
   // seconds after it ran again): the song against the context's time.
-  const heard = between(all, t1 + 3000, Infinity);
+  const heard = between(all, t1 + 3000, Infinity).filter((s) => s[4]);
   const offsets = heard.map((s) => s[0] - s[2]);
   const spread = Math.max(...offsets) - Math.min(...offsets);
   const heardRate = (heard[heard.length - 1][0] - heard[0][0]) / (heard[heard.length - 1][2] - heard[0][2]);
