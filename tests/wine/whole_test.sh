@@ -20,9 +20,14 @@ start_wine
 check linux "exit code" "$?" 0
 expected=$(awk '$1 == "scene" {print $2, $5}' linux.log)
 
-# One rendering thread: the demo draws as fast as it can for five minutes,
-# and the other tests keep the second core.
-LP_NUM_THREADS=1 wine "$DRIVER" 320 240 0 0 44100 >out.txt 2>err.txt &
+# llvmpipe rasterizes on the drawing thread: the demo draws as fast as it
+# can for five minutes, and the other tests keep the second core. With a
+# rasterizer thread, Mesa 22.3 may free a finished frame's fence while that
+# thread is still unlocking it (the drawing thread reads the fence without
+# its lock), a write into freed memory. Scene 11 waits for the rasterizer
+# every frame and met it about one run in five under Wine on a busy machine
+# ("free(): corrupted unsorted chunks"); with no such thread, none of 50 did.
+LP_NUM_THREADS=0 wine "$DRIVER" 320 240 0 0 44100 >out.txt 2>err.txt &
 pid=$!
 wait_exit "$pid" 6000
 check demo "exit code" "$EXIT_CODE" 0
