@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { startProcessor } from './worklet_node.mjs';
 
 const [pageDir, moduleFile, capture] = process.argv.slice(2);
 let passed = 0, failed = 0;
@@ -22,20 +23,8 @@ if (!fs.existsSync(path.join(pageDir, 'snd_worklet.wasm'))) {
   process.exit(77);
 }
 
-// The worklet's global scope, as much of it as the processor uses.
-let Processor;
-globalThis.AudioWorkletProcessor = class {
-  constructor() { this.port = { sent: [], postMessage(m) { this.sent.push(m); } }; }
-};
-globalThis.registerProcessor = (name, kind) => { Processor = kind; };
-globalThis.sampleRate = 44100;
-globalThis.currentFrame = 0;
-globalThis.currentTime = 0;
-await import(path.resolve(pageDir, 'snd_worklet.js'));
-
-const node = new Processor({ processorOptions: { wasm: fs.readFileSync(path.join(pageDir, 'snd_worklet.wasm')) } });
+const node = await startProcessor(pageDir);
 const sent = node.port.sent;
-for (let i = 0; i < 100 && !sent.length; i++) await new Promise((r) => setTimeout(r, 50));
 check(sent.length === 1 && sent[0].ready, `the renderer starts: ${JSON.stringify(sent)}`);
 sent.length = 0;
 
