@@ -13,16 +13,18 @@ node.receive({ play: 1, module: fs.readFileSync(moduleFile).buffer });
 const Quantum = 128, seconds = 300, quanta = Math.ceil(seconds * sampleRate / Quantum);
 const out = [new Float32Array(Quantum), new Float32Array(Quantum)];
 const took = new Float64Array(quanta);
+let longest = 0;
 const start = performance.now();
 for (let q = 0; q < quanta; q++) {
   const before = performance.now();
   node.process([], [out]);
   took[q] = performance.now() - before;
+  if (took[q] > took[longest]) longest = q;
   currentFrame += Quantum;
   node.port.sent.length = 0;
 }
 const total = performance.now() - start;
-const longest = took.indexOf(Math.max(...took)), over = took.filter((ms) => ms > 1).length;
+const over = took.filter((ms) => ms > 1).length;
 took.sort();
 const at = (share) => took[Math.min(quanta - 1, Math.floor(quanta * share))].toFixed(3);
 console.log(`${seconds} s of song in ${total.toFixed(0)} ms (${(100 * total / seconds / 1000).toFixed(2)} % of real time)`);
