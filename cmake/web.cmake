@@ -5,16 +5,11 @@
 # Every link records what it read, for the page's third-party notices.
 set_property(DIRECTORY PROPERTY RULE_LAUNCH_LINK "sh ${CMAKE_SOURCE_DIR}/cmake/link-trace.sh")
 add_subdirectory(assets)
-add_subdirectory(gl11)
 
 find_path(OPENMPT_INCLUDE_DIR libopenmpt/libopenmpt.h REQUIRED)
 find_library(OPENMPT_LIBRARY NAMES openmpt REQUIRED)
-file(GLOB TOOLKIT_SRC CONFIGURE_DEPENDS toolkit/*.cpp)
-file(GLOB SCENES_SRC CONFIGURE_DEPENDS scenes/*.cpp)
-
-add_executable(quillory shell/main_web.cpp shell/setup_web.cpp shell/setup_modes.cpp shell/demo.cpp shell/stepped.cpp
-  shell/reshape.cpp gl32/gl32.cpp gl32/sys_web.cpp gl32/errors.cpp gl32/context_es.cpp
-  music/music.cpp music/sound.cpp music/snd_render.cpp music/snd_web.cpp ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
+add_executable(quillory ${MAIN_SRC} ${SETUP_SRC} ${DEMO_SRC} ${GL32_SRC} ${GL32_ES_SRC} ${MUSIC_SRC}
+  ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
 target_include_directories(quillory BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/gl11)
 target_include_directories(quillory PRIVATE ${OPENMPT_INCLUDE_DIR})
 target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
