@@ -147,7 +147,7 @@ TEST_F(Capture, BadInputExitsTwoNamingTheProblemAndLeavesNoFile)
         {{"--wav", At("file"), "--video", At("none/v.mp4")}, "cannot write '" + At("none/v.mp4") + "'"},
         {{"--at", "0", "--out", At("file")}, "is not a directory"},
         {{"--wav", At("a.wav"), "--at", "0", "--out", At("file/stills")}, "cannot make directory"},
-        {{"--wav", At("a.wav"), "--video", At("v.mp4")}, "cannot start ffmpeg", "/nonexistent"},
+        {{"--wav", At("a.wav"), "--video", At("v.mp4")}, "a video needs the ffmpeg program", "/nonexistent"},
     };
     for (const auto& c : cases) {
         Result r = Run(c.args, c.path);
