@@ -2,7 +2,7 @@
 # Builds the web page into build-web/: index.html with its .js and .wasm, the
 # module and pictures inside, the licence and the notices of what the wasm has
 # compiled in. Serve that folder from any static web server, e.g.
-# `python3 -m http.server -d build-web`. Needs the packages of scripts/setup.sh
+# `python3 -m http.server -d build-web`. Needs the packages of scripts/setup.sh --tests
 # (emscripten and the deb-src entries).
 set -e
 cd "$(dirname "$0")/.."
