@@ -12,6 +12,7 @@
 #include "shell/demo.h"
 #include "shell/setup.h"
 #include "shell/stepped.h"
+#include "toolkit/motion.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ int Run()
 extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongTime() { return Music_GetTime(); }
 extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongOrder() { return Music_GetOrder(); }
 extern "C" EMSCRIPTEN_KEEPALIVE void Web_SongJump(int order) { Music_SeekOrder(order, 0); }
+// The page's prefers-reduced-motion, as it is and whenever it changes.
+extern "C" EMSCRIPTEN_KEEPALIVE void quillory_reduce_motion(int on) { Motion_SetReduced(on != 0); }
 
 int main()
 {
