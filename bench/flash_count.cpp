@@ -34,8 +34,10 @@ void Flash_AreaMeans(const uint8_t* rgb, int width, int height, double means[Fla
             const uint8_t* p = rgb + ((size_t)y * width + x) * 3;
             double l = 0.2126 * table[p[0]] + 0.7152 * table[p[1]] + 0.0722 * table[p[2]];
             int quarter = 1 + (y * 2 >= height) * 2 + (x * 2 >= width);
+            int cell = 5 + (y * 4 / height) * 4 + x * 4 / width;
             sum[0] += l, count[0]++;
             sum[quarter] += l, count[quarter]++;
+            sum[cell] += l, count[cell]++;
         }
     }
     for (int a = 0; a < FlashAreas; a++) means[a] = count[a] ? sum[a] / count[a] : 0;

@@ -1,8 +1,9 @@
 // General flashes as WCAG 2.3.1 counts them. A change is a move of the
 // relative luminance by 0.1 or more between two turning points, the darker
-// of them below 0.8; a flash is a pair of opposing changes. The area is the
-// whole frame and each of its quarters: a quarter of a picture watched full
-// screen is larger than the quarter of a 10-degree field the rule asks for.
+// of them below 0.8; a flash is a pair of opposing changes. The areas are the
+// whole frame, its quarters and, stricter, its 4 x 4 cells: at 640 x 480 a
+// cell (160 x 120) is about the quarter of a 10-degree field at 1024 x 768
+// that the rule counts as large enough (341 x 256 / 4).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -11,9 +12,9 @@
 double Flash_Luminance(int red, int green, int blue);
 
 // Mean relative luminance of an RGB frame (3 bytes a pixel, top row first)
-// over the whole frame, then its quarters: top left, top right, bottom
-// left, bottom right.
-enum { FlashAreas = 5 };
+// over the whole frame, then its quarters (top left, top right, bottom
+// left, bottom right), then its 4 x 4 cells a row at a time, top left first.
+enum { FlashAreas = 21 };
 void Flash_AreaMeans(const uint8_t* rgb, int width, int height, double means[FlashAreas]);
 
 // The frames at which each counted change of one area's luminance series
