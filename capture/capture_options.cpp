@@ -61,7 +61,7 @@ void Capture_PrintHelp(FILE* out)
         "  --wav FILE          the sound track, 16-bit stereo PCM\n"
         "  --quit-at MS        press Escape at that song time\n"
         "  --reduced-motion    draw as for a viewer who asks for reduced motion:\n"
-        "                      flickering held still\n"
+        "                      flickering held still, blinking slowed\n"
         "  --log               print 'scene <n> <start_ms> <end_ms> <result>' per scene,\n"
         "                      then 'exit <code>'\n"
         "  --bench             print 'bench <n> <frames> <min_ms> <median_ms> <max_ms> <p99_ms>'\n"
