@@ -93,7 +93,6 @@ int main(int argc, char** argv)
         double weakest = 1e9, weakest100 = 1e9;
         int spaced = 0;
         for (const FlashRow& f : rows) {
-            if (f.rise < weakest) std::printf("    order %d row %d: %.1f dB\n", f.order, f.row, f.rise);
             weakest = std::min(weakest, f.rise);
             if (!f.afterFlash) weakest100 = std::min(weakest100, f.rise100), spaced++;
         }

@@ -19,6 +19,7 @@ const int SyncChannel = 13;  // Zxx and speed effects only; never a note
 const int PatternCount = 50;
 const int FxSpeed = 0x0F;
 const int FxPanning = 0x08;
+const int FxPanningSlide = 0x19;       // 'P'
 const int FxVolumeSlide = 0x0A;
 const int FxGlobalVolume = 0x10;       // 'G'
 const int FxGlobalVolumeSlide = 0x11;  // 'H'
@@ -675,10 +676,17 @@ void FadeOut(int p, int row, int ch, int step)
     Patterns[p].At(row, ch).parameter = (uint8_t)std::clamp(step, 1, 15);
 }
 
-// Every 0x00/0x01 flash is heard as a hit standing clear of the music: over
-// the row before it the drums fade out and the other voices fall to an
-// eighth, and on the flash row those still sounding come back under the new
-// hit.
+bool IsFlashRow(int p, int row)
+{
+    for (const ZxxRows& z : SyncTable)
+        if (z.pattern == p && z.parameter <= 1 && std::count(z.rows.begin(), z.rows.end(), row)) return true;
+    return false;
+}
+
+// Every 0x00/0x01 flash is heard as a hit standing clear of the music: on
+// the row before it everything drops to a quarter and fades on (unless that
+// row is a flash itself, whose hit then only fades), and on the flash row the
+// voices still sounding come back under the new hit.
 void ClearBeforeFlashes()
 {
     for (const ZxxRows& z : SyncTable) {
@@ -689,8 +697,14 @@ void ClearBeforeFlashes()
             else
                 for (int o = 1; o < OrderCount; o++)
                     if (Orders[o] == z.pattern) before.push_back({Orders[o - 1], Patterns[Orders[o - 1]].rows - 1});
-            for (auto [p, r] : before)
-                for (int ch : {ChKick, ChSnare, ChHat, ChPerc}) FadeOut(p, r, ch, 15);
+            auto drop = [&](int ch, int step) {
+                for (auto [p, r] : before) {
+                    int volume = VolumeAt(p, r, ch);
+                    if (volume > 0 && !IsFlashRow(p, r)) Patterns[p].At(r, ch).volume = (uint8_t)(0x10 + volume / 4);
+                    FadeOut(p, r, ch, step < 0 ? (volume * 7 + 39) / 40 : step);
+                }
+            };
+            for (int ch : {ChKick, ChSnare, ChHat, ChPerc}) drop(ch, 15);
             for (int ch : {ChBass, ChPad1, ChPad2, ChPad3, ChLead, ChArp, ChBell, ChSub, ChFx}) {
                 // A held voice is set back to its volume on the flash row,
                 // which is known only within one pattern.
@@ -698,7 +712,7 @@ void ClearBeforeFlashes()
                 int volume = row > 0 ? VolumeAt(z.pattern, row - 1, ch) : -1;
                 if (!hit.note && volume <= 0) continue;
                 if (!hit.note) hit.volume = (uint8_t)(0x10 + volume);
-                for (auto [p, r] : before) FadeOut(p, r, ch, (VolumeAt(p, r, ch) * 7 + 39) / 40);
+                drop(ch, -1);
             }
         }
     }
@@ -791,6 +805,14 @@ void Place()
                 Cell& c = pat.At(row, ch);
                 if (c.instrument && !c.effect) c.effect = FxPanning, c.parameter = ChannelPan[ch];
             }
+        // A riser sweeps from left to right as it swells.
+        bool sweeping = false;
+        for (int row = 0; row < pat.rows; row++) {
+            Cell& c = pat.At(row, ChFx);
+            if (c.note) sweeping = c.instrument == Riser1;
+            if (c.note && sweeping && c.effect == FxPanning) c.parameter = 48;
+            else if (sweeping && !c.effect) c.effect = FxPanningSlide, c.parameter = 0x10;
+        }
     }
 }
 
