@@ -312,6 +312,7 @@ std::vector<Instrument> MakeInstruments()
     lead.vibratoDepth = 3;
     lead.vibratoRate = 10;
     lead.vibratoSweep = 48;
+    lead.panning = 176;
     return list;
 }
 
@@ -697,11 +698,14 @@ void ClearBeforeFlashes()
             else
                 for (int o = 1; o < OrderCount; o++)
                     if (Orders[o] == z.pattern) before.push_back({Orders[o - 1], Patterns[Orders[o - 1]].rows - 1});
+            // A note starting on that row only starts at an eighth: its
+            // effect column keeps its place in the stereo image.
             auto drop = [&](int ch, int step) {
                 for (auto [p, r] : before) {
                     int volume = VolumeAt(p, r, ch);
-                    if (volume > 0 && !IsFlashRow(p, r)) Patterns[p].At(r, ch).volume = (uint8_t)(0x10 + volume / 4);
-                    FadeOut(p, r, ch, step < 0 ? (volume * 7 + 39) / 40 : step);
+                    bool flash = IsFlashRow(p, r), note = Patterns[p].At(r, ch).note;
+                    if (volume > 0 && !flash) Patterns[p].At(r, ch).volume = (uint8_t)(0x10 + volume / (note ? 8 : 4));
+                    if (flash || !note) FadeOut(p, r, ch, step < 0 ? (volume * 7 + 39) / 40 : step);
                 }
             };
             for (int ch : {ChKick, ChSnare, ChHat, ChPerc}) drop(ch, 15);
