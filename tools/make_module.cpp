@@ -2,7 +2,8 @@
 // Writes the demo's song: an XM module (version 0x0104) whose order table,
 // pattern lengths, speeds and Zxx sync effects the scenes are timed by. The
 // instruments are synthesized and the arrangement composed here, in A minor
-// at 165 BPM. Same program, same bytes.
+// at 165 BPM, with its stereo image, echoes and the level of each pattern
+// (docs/song.md). Same program, same bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -724,6 +725,8 @@ void ClearBeforeFlashes()
 
 // The stereo image: where each channel of the arrangement sits, 0 left to 255
 // right. Kick, snare and bass in the middle, the chord's three voices spread.
+// An instrument's own panning is its channel's, for a note whose effect
+// column holds another effect.
 const uint8_t ChannelPan[] = {128, 128, 220, 40, 128, 16, 96, 236, 176, 56, 204, 128, 128};
 
 // Echoes: the lead, bell and arpeggio repeated a dotted eighth later, quieter,
