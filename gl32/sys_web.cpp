@@ -1,7 +1,7 @@
 // GL32's backend in a web page: the page's one canvas, a WebGL 2 context,
 // the keyboard, and boxes shown in the page. The end of a frame gives the
 // browser its turn: the frame is shown, events come in. A WebGL context the
-// browser takes away is waited for (web/shell.html) and made again.
+// browser takes away is waited for (gl32/sys_web.js) and made again.
 #include "gl32/context.h"
 #include "gl32/gl32.h"
 #include "gl32/gl32_sys.h"
@@ -14,34 +14,16 @@
 
 namespace {
 
-// The page's side (web/shell.html).
-EM_JS(void, Web_ShowBox, (const char* text, const char* caption, int icon), {
-    Quillory.showBox(UTF8ToString(text), UTF8ToString(caption), icon);
-});
-
-EM_JS(void, Web_ShowCanvas, (int width, int height, int fullscreen), {
-    Quillory.showCanvas(width, height, fullscreen);
-});
-
-EM_JS(void, Web_LeaveFullscreen, (), {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-});
-
-EM_ASYNC_JS(void, Web_NextFrame, (), {
-    await Quillory.nextFrame();
-});
-
-EM_JS(int, Web_CloseAsked, (), {
-    return Quillory.closeAsked ? 1 : 0;
-});
-
-EM_JS(void, Web_ContextLost, (), {
-    Quillory.contextLost();
-});
-
-EM_JS(void, Web_ContextBack, (), {
-    Quillory.contextBack();
-});
+// The page's side (gl32/sys_web.js).
+extern "C" {
+void Web_ShowBox(const char* text, const char* caption, int icon);
+void Web_ShowCanvas(int width, int height);
+void Web_LeaveFullscreen();
+void Web_NextFrame();   // waits for the browser's turn
+int Web_CloseAsked();
+void Web_ContextLost();
+void Web_ContextBack();
+}
 
 const char* const Canvas = "#canvas";
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE Context;
@@ -91,7 +73,7 @@ int GL32Sys_Init(const char*, int width, int height)
     // The drawing buffer has the chosen size; the page scales the canvas to
     // the window, or to the screen when the choice was full screen.
     emscripten_set_canvas_element_size(Canvas, width, height);
-    Web_ShowCanvas(width, height, GL32.fullscreen);
+    Web_ShowCanvas(width, height);
     GL32.hWnd = GL32.hDC = (void*)Canvas;
 
     EmscriptenWebGLContextAttributes attributes;
