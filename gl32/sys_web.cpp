@@ -10,6 +10,7 @@
 #include <emscripten.h>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <emscripten/html5.h>
 
 namespace {
@@ -21,6 +22,7 @@ void Web_ShowCanvas(int width, int height);
 void Web_LeaveFullscreen();
 void Web_NextFrame();   // waits for the browser's turn
 int Web_CloseAsked();
+int Web_Resized();   // 1 once when the page has given the canvas another drawing size
 void Web_ContextLost();
 void Web_ContextBack();
 }
@@ -29,10 +31,14 @@ const char* const Canvas = "#canvas";
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE Context;
 bool RestorePending;   // the context is back: made again at the next PumpMessages
 
+// Escape ends the demo. Tab, Enter and Space stay the page's, so the close
+// control can be reached and pressed; every other key is swallowed.
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void*)
 {
     if (!std::strcmp(event->key, "Escape")) GL32_PostQuit();
-    return EM_TRUE;   // every other key is swallowed
+    for (const char* kept : {"Tab", "Enter", " "})
+        if (!std::strcmp(event->key, kept)) return EM_FALSE;
+    return EM_TRUE;
 }
 
 // Returning true cancels the event, which tells the browser the page can
@@ -70,8 +76,9 @@ int GL32Sys_Init(const char*, int width, int height)
 {
     GL32.classRegistered = 1;
 
-    // The drawing buffer has the chosen size; the page scales the canvas to
-    // the window, or to the screen when the choice was full screen.
+    // The drawing buffer has the chosen size (or the screen's own pixels,
+    // when the page was asked to draw at those); the page scales the canvas
+    // to the window, or to the screen when the choice was full screen.
     emscripten_set_canvas_element_size(Canvas, width, height);
     Web_ShowCanvas(width, height);
     GL32.hWnd = GL32.hDC = (void*)Canvas;
@@ -125,5 +132,6 @@ void GL32Sys_Pump()
         emscripten_webgl_make_context_current(Context);
         GL32_ContextRestored();
     }
+    if (Web_Resized()) GL32_Resize();
     if (Web_CloseAsked()) GL32_PostQuit();
 }

@@ -6,6 +6,8 @@ mergeInto(LibraryManager.library, {
   $WebCanvas: {
     fast: false,     // still mode: frames follow each other without waiting for the display
     closeAsked: false,
+    sharp: false,    // draw at the screen's own pixels under the picture
+    resized: false,  // the page gave the canvas another drawing size
     size: null,
     observer: null,  // refits the canvas when the stage changes size
     channel: null,   // still mode's turn for the browser between frames
@@ -40,6 +42,7 @@ mergeInto(LibraryManager.library, {
       const stage = document.getElementById('stage');
       stage.hidden = false;
       stage.classList.toggle('still', WebCanvas.fast);
+      document.getElementById('starting').hidden = WebCanvas.fast;
       document.getElementById('close').onclick = () => { WebCanvas.closeAsked = true; };
       // The stage fills the window, or the screen in full screen: refit when
       // it changes size (WebKitGTK enters full screen with no resize event).
@@ -48,20 +51,45 @@ mergeInto(LibraryManager.library, {
       WebCanvas.fit();
     },
 
-    // The canvas keeps its 4:3 drawing size's shape, scaled to the window with
-    // black bars; a still is shown at its own size.
+    // Every picture is shown 4:3, the shape its frustum draws, scaled to the
+    // window with black bars (a 1280x1024 mode too, as on a 4:3 monitor); a
+    // still at its own size, or narrower to fit the page. Scaled by a whole
+    // number of the screen's pixels the picture keeps its square pixels;
+    // otherwise it is filtered, so that no row or column is drawn wider than
+    // the next. Asked to draw sharp, the drawing buffer is the screen's own
+    // pixels under the picture, and the demo is told of its new size.
     fit: function () {
       if (!WebCanvas.size) return;
       const [w, h] = WebCanvas.size, canvas = Module.canvas, stage = document.getElementById('stage');
-      const scale = WebCanvas.fast ? 1 : Math.min(stage.clientWidth / w, stage.clientHeight / h);
-      canvas.style.width = Math.floor(w * scale) + 'px';
-      canvas.style.height = Math.floor(h * scale) + 'px';
+      let width, height;
+      if (WebCanvas.fast) {
+        const scale = Math.min(1, stage.clientWidth / w);
+        [width, height] = [Math.floor(w * scale), Math.floor(h * scale)];
+      } else {
+        const unit = Math.min(stage.clientWidth / 4, stage.clientHeight / 3);
+        [width, height] = [Math.floor(unit * 4), Math.floor(unit * 3)];
+      }
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+      const ratio = window.devicePixelRatio || 1;
+      if (WebCanvas.sharp && !WebCanvas.fast) {
+        const [bw, bh] = [Math.min(4096, Math.round(width * ratio)), Math.min(3072, Math.round(height * ratio))];
+        if (bw > 0 && bh > 0 && (canvas.width !== bw || canvas.height !== bh)) {
+          [canvas.width, canvas.height] = [bw, bh];
+          WebCanvas.resized = true;
+        }
+      }
+      const whole = (shown, drawn) => Number.isInteger(shown * ratio / drawn);
+      canvas.style.imageRendering = whole(width, canvas.width) && whole(height, canvas.height) ? 'pixelated' : 'auto';
     },
 
     nextFrame: function () {
       const probe = QuilloryProbe;
       probe.frames++;
-      if (!probe.firstFrameAt) probe.firstFrameAt = performance.now();
+      if (!probe.firstFrameAt) {
+        probe.firstFrameAt = performance.now();
+        document.getElementById('starting').hidden = true;
+      }
       if (probe.onFrame) probe.onFrame();
       if (!WebCanvas.fast) return new Promise((done) => requestAnimationFrame(() => done()));
       // The stepped clock waits while the context is away: a still of it would show nothing.
@@ -116,11 +144,19 @@ mergeInto(LibraryManager.library, {
   Web_ShowCanvas: function (width, height) { WebCanvas.show(width, height); },
 
   Web_LeaveFullscreen: function () {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+    else if (document.webkitFullscreenElement && document.webkitExitFullscreen) document.webkitExitFullscreen();
   },
 
   Web_NextFrame__deps: ['$WebCanvas'],
   Web_NextFrame: function () { return Asyncify.handleAsync(() => WebCanvas.nextFrame()); },
+
+  Web_Resized__deps: ['$WebCanvas'],
+  Web_Resized: function () {
+    const resized = WebCanvas.resized;
+    WebCanvas.resized = false;
+    return resized ? 1 : 0;
+  },
 
   Web_CloseAsked__deps: ['$WebCanvas'],
   Web_CloseAsked: function () { return WebCanvas.closeAsked ? 1 : 0; },

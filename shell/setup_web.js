@@ -19,8 +19,63 @@ mergeInto(LibraryManager.library, {
         note('insecure', 'This browser cannot play the music (it has no audio worklet). Untick Play music to watch without sound.');
     },
 
-    // Enter presses the focused button (Go! unless Tab moved on); Tab moves
-    // between the two buttons only; Escape does nothing.
+    // The dialog's keys: Enter presses the focused button (Go! unless Tab
+    // moved on to Cancel); Tab moves between the two buttons; Escape does
+    // nothing. Beside them, so that every control is reached by keyboard:
+    // from a list or a box Tab moves on through the form to Go!, Shift+Tab
+    // goes back through all of it; and the underlined letters work with or
+    // without Alt (which some browsers keep for their own menus), as in a
+    // dialog of the desktop's. The licences link and the choice to draw sharp,
+    // beside the dialog, come after Cancel.
+    key: function (e) {
+      const $ = (id) => document.getElementById(id), focused = document.activeElement;
+      const order = ['video-mode', 'fullscreen', 'music', 'sample-rate', 'go', 'cancel', 'licences', 'sharp'].map($);
+      const found = order.indexOf(focused), at = found < 0 ? 5 : found, n = order.length;
+      if (e.key === 'Tab') {
+        e.preventDefault();
+        if (e.shiftKey) order[(at + n - 1) % n].focus();
+        else if (at === 4 || at === 5) order[9 - at].focus();
+        else order[(at + 1) % n].focus();
+      } else if (e.key === 'Enter') {
+        e.preventDefault();
+        (focused === $('cancel') ? $('cancel') : $('go')).click();
+      } else if (e.key === 'Escape') {
+        e.preventDefault();
+      } else if (!e.ctrlKey && !e.metaKey) {
+        const control = { f: 'fullscreen', m: 'music', g: 'go' }[e.key.toLowerCase()];
+        if (!control) return;
+        e.preventDefault();
+        $(control).focus();
+        $(control).click();
+      }
+    },
+
+    // Full screen from the click on Go!; where the browser has none (iPhone
+    // Safari) or refuses it, the demo plays in the page, and a line says so.
+    fullscreen: function () {
+      const stage = document.getElementById('stage');
+      const refused = () => Module.page.note('fullscreen', 'This browser did not give the page the full screen: the demo plays in the page.');
+      const enter = stage.requestFullscreen || stage.webkitRequestFullscreen;
+      if (!enter) {
+        Module.page.note('fullscreen', 'This browser cannot show a page in full screen: the demo plays in the page.');
+        return;
+      }
+      try {
+        Promise.resolve(enter.call(stage)).catch(refused);
+      } catch (error) {
+        refused();
+      }
+    },
+
+    // The notice of flashing light, with what the viewer's reduced-motion setting does.
+    motion: function () {
+      const reduce = matchMedia('(prefers-reduced-motion: reduce)').matches;
+      document.getElementById('motion-note').textContent = reduce
+        ? 'This device asks for reduced motion, so the flicker is held steady.'
+        : 'With the device set to reduce motion, the flicker is held steady.';
+      return reduce;
+    },
+
     run: function (caption, mode, rate) {
       const $ = (id) => document.getElementById(id);
       $('setup-form').reset();
@@ -29,27 +84,17 @@ mergeInto(LibraryManager.library, {
       $('sample-rate').selectedIndex = rate;
       $('setup').hidden = false;
       WebSetup.notes();
+      WebSetup.motion();
       WebSound.songCode().catch(() => {});
       $('go').focus();
       return new Promise((resolve) => {
-        const onKey = (e) => {
-          if (e.key === 'Tab') {
-            e.preventDefault();
-            (document.activeElement === $('go') ? $('cancel') : $('go')).focus();
-          } else if (e.key === 'Enter') {
-            e.preventDefault();
-            (document.activeElement === $('cancel') ? $('cancel') : $('go')).click();
-          } else if (e.key === 'Escape') {
-            e.preventDefault();
-          }
-        };
         const end = (choice) => {
-          document.removeEventListener('keydown', onKey, true);
+          document.removeEventListener('keydown', WebSetup.key, true);
           $('go').onclick = $('cancel').onclick = null;
           $('setup').hidden = true;
           resolve(choice);
         };
-        document.addEventListener('keydown', onKey, true);
+        document.addEventListener('keydown', WebSetup.key, true);
         $('go').onclick = () => {
           QuilloryProbe.goAt = performance.now();
           const choice = {
@@ -60,7 +105,9 @@ mergeInto(LibraryManager.library, {
           };
           // Browsers start sound and full screen only from a user's gesture: this click.
           if (choice.music) WebSound.make(Number($('sample-rate').value));
-          if (choice.fullscreen) $('stage').requestFullscreen().catch(() => {});
+          if (choice.fullscreen) WebSetup.fullscreen();
+          WebCanvas.sharp = $('sharp').checked;
+          if (Module._quillory_reduce_motion) Module._quillory_reduce_motion(WebSetup.motion() ? 1 : 0);
           end(choice);
         };
         $('cancel').onclick = () => {

@@ -87,12 +87,16 @@ try {
     console.log(`${engineName}: the oscillator's context was ${state}; console errors: ${errors.length ? errors.join(' | ') : 'none'}`);
     code = state === 'running' && !errors.length ? 0 : 1;
   } else {
-    if (!await until(page, () => QuilloryProbe.finished !== undefined, +seconds * 1000)) {
+    // The page's probes; a page built before they had an object of their own kept them in Quillory.
+    const ended = () => (window.QuilloryProbe || window.Quillory).finished !== undefined;
+    if (!await until(page, ended, +seconds * 1000)) {
       await page.press('Escape');
-      await until(page, () => QuilloryProbe.finished !== undefined, 30000);
+      await until(page, ended, 30000);
     }
-    const [finished, frames, firstFrame, jumps] = await page.evaluate(() =>
-      [QuilloryProbe.finished, window.listenFrames, QuilloryProbe.firstFrameAt - QuilloryProbe.goAt, QuilloryProbe.jumps || []]);
+    const [finished, frames, firstFrame, jumps] = await page.evaluate(() => {
+      const probe = window.QuilloryProbe || window.Quillory;
+      return [probe.finished, window.listenFrames, probe.firstFrameAt - probe.goAt, probe.jumps || []];
+    });
     fs.writeFileSync(framesOut, frames.join('\n') + '\n');
     const { errors } = await page.log();
     console.log(`${engineName}: Go! to the first frame ${firstFrame.toFixed(0)} ms`);
