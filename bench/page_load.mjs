@@ -47,11 +47,11 @@ try {
       await sleep(options.wait);
       await page.press('Enter');
       // The probes' object, or the page's own object on a page built before it had one.
-      await until(page, () => (window.QuilloryProbe || window.Quillory).firstFrameAt > 0, 120000);
+      await until(page, () => (typeof QuilloryProbe !== 'undefined' ? QuilloryProbe : Quillory).firstFrameAt > 0, 120000);
       const r = await page.evaluate(() => {
         const first = performance.getEntriesByType('navigation')[0].responseStart;
         const paint = performance.getEntriesByName('first-contentful-paint')[0];
-        const probe = window.QuilloryProbe || window.Quillory;
+        const probe = typeof QuilloryProbe !== 'undefined' ? QuilloryProbe : Quillory;
         return [paint ? paint.startTime - first : NaN, window.FormAt - first, probe.firstFrameAt - probe.goAt];
       });
       results[i].paint.push(r[0]);

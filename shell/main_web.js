@@ -2,12 +2,25 @@
 // stills (read by web/page.js), the stills kept for whoever asked for them,
 // a long still's progress, and the end of the run.
 mergeInto(LibraryManager.library, {
+  $WebMain__deps: ['$WebCanvas', '$WebSound'],
+  $WebMain__postset: 'Module.abandon = WebMain.abandon;',
   $WebMain: {
+    // A run that stopped where it was (an abort): nothing of it left running.
+    abandon: function () {
+      WebCanvas.end();
+      if (WebSound.unwatch) WebSound.unwatch();
+      clearInterval(WebSound.pacer);
+      WebSound.pacer = null;
+      WebSound.close();
+    },
+
     shownAt: 0,   // when the still's progress was last shown
+    reached: 0,   // the song time the stepped clock has reached, in ms
     // The stepped clock's progress towards a still far into the song, and how
     // to leave it; shown at most four times a second.
     progress: function (timeMs, toMs) {
       const now = performance.now();
+      WebMain.reached = timeMs;
       if (now - WebMain.shownAt < 250) return;
       WebMain.shownAt = now;
       Module.page.say(`Drawing the still at ${(toMs / 1000).toFixed(1)} s: the song is at ${(timeMs / 1000).toFixed(1)} s. ` +
@@ -48,7 +61,7 @@ mergeInto(LibraryManager.library, {
 
   // The demo has ended with `code`: nothing of its sound or canvas is left
   // running, and the page says how it ended.
-  Web_Ended__deps: ['$WebCanvas', '$WebSound', '$WebSetup'],
+  Web_Ended__deps: ['$WebCanvas', '$WebSound', '$WebSetup', '$WebMain'],
   Web_Ended: function (code) {
     WebCanvas.end();
     WebSound.closeContext();
@@ -56,6 +69,7 @@ mergeInto(LibraryManager.library, {
     let text = '';
     if (cancelled) text = 'Setup cancelled: the demo did not start.';
     else if (!WebCanvas.fast) text = code === 0 ? 'Quillory has ended.' : 'Quillory could not start.';
+    else if (code !== 0 && WebMain.reached) text = `The still was not drawn: the song had reached ${(WebMain.reached / 1000).toFixed(1)} s.`;
     if (!WebCanvas.fast) document.getElementById('stage').hidden = true;
     Module.page.ended(code, text);
   },

@@ -103,7 +103,10 @@ var QuilloryPage = {
       page: this,
       print: (text) => console.log(text),
       printErr: (text) => console.log(text),
-      onAbort: (what) => this.ended(3, 'Quillory stopped: ' + what),
+      onAbort: (what) => {
+        if (Module.abandon) Module.abandon();
+        this.ended(3, 'Quillory stopped: ' + what);
+      },
       instantiateWasm: (imports, receive) => {
         this.compiled().then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
           .catch((error) => this.failedToLoad(error));

@@ -88,13 +88,13 @@ try {
     code = state === 'running' && !errors.length ? 0 : 1;
   } else {
     // The page's probes; a page built before they had an object of their own kept them in Quillory.
-    const ended = () => (window.QuilloryProbe || window.Quillory).finished !== undefined;
+    const ended = () => (typeof QuilloryProbe !== 'undefined' ? QuilloryProbe : Quillory).finished !== undefined;
     if (!await until(page, ended, +seconds * 1000)) {
       await page.press('Escape');
       await until(page, ended, 30000);
     }
     const [finished, frames, firstFrame, jumps] = await page.evaluate(() => {
-      const probe = window.QuilloryProbe || window.Quillory;
+      const probe = typeof QuilloryProbe !== 'undefined' ? QuilloryProbe : Quillory;
       return [probe.finished, window.listenFrames, probe.firstFrameAt - probe.goAt, probe.jumps || []];
     });
     fs.writeFileSync(framesOut, frames.join('\n') + '\n');

@@ -234,6 +234,8 @@ async function still() {
   check(first > 0 && second > first, `still: and it goes on (${first} s, then ${second} s)`);
   await page.press('Escape');
   check(await waited(page, () => QuilloryProbe.finished !== undefined, 10000), 'still: Escape leaves it');
+  const said = await text(page, 'status');
+  check(/^The still was not drawn: the song had reached \d+\.\d s\.$/.test(said), `still: and the page says how far it got: ${said}`);
   await page.close();
 }
 
