@@ -20,6 +20,21 @@ target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
 target_link_options(quillory PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   -sDISABLE_EXCEPTION_CATCHING=0 -sENVIRONMENT=web -sMINIFY_HTML=0 --shell-file ${CMAKE_BINARY_DIR}/shell.html)
+# Each backend's side in the page is a JavaScript library beside its C++; the
+# page's own code (web/) runs each run of the demo as a fresh instance of it
+# (QuilloryDemo). The three that wait for the page are Asyncify imports.
+set(WEB_LIBRARIES gl32/sys_web.js music/snd_web.js shell/setup_web.js shell/main_web.js)
+set(WEB_PAGE web/probe.js web/page.js)
+foreach(file IN LISTS WEB_LIBRARIES)
+  target_link_options(quillory PRIVATE "SHELL:--js-library ${CMAKE_SOURCE_DIR}/${file}")
+  set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/${file})
+endforeach()
+foreach(file IN LISTS WEB_PAGE)
+  target_link_options(quillory PRIVATE "SHELL:--extern-pre-js ${CMAKE_SOURCE_DIR}/${file}")
+  set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/${file})
+endforeach()
+target_link_options(quillory PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=QuilloryDemo
+  -sASYNCIFY_IMPORTS=Web_AudioOpen,Web_NextFrame,Web_RunSetup)
 # The page shows the version in its setup form.
 configure_file(web/shell.html shell.html @ONLY)
 set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/shell.html)

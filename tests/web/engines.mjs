@@ -138,7 +138,13 @@ async function eventPage(page, url) {
   await page.goto(url);
   return {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
-    press: (key) => page.keyboard.press(key),
+    // A key, or keys held with it: 'Shift+Tab'.
+    async press(keys) {
+      const held = keys.split('+'), key = held.pop();
+      for (const k of held) await page.keyboard.down(k);
+      await page.keyboard.press(key);
+      for (const k of held.reverse()) await page.keyboard.up(k);
+    },
     click: (selector) => page.click(selector),
     title: () => page.title(),
     log: async () => log,
@@ -157,7 +163,14 @@ async function chromium({ sound } = {}) {
   });
   return {
     renderer: 'SwiftShader',
-    open: async (url) => eventPage(await browser.newPage({ viewport: { width: 1024, height: 768 } }), url),
+    // emulate: more of playwright's page options (a phone's viewport, scale
+    // and touch; reducedMotion), and network: CDP's emulated network conditions.
+    emulates: true,
+    open: async (url, { network, ...emulate } = {}) => {
+      const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, ...emulate });
+      if (network) await (await page.context().newCDPSession(page)).send('Network.emulateNetworkConditions', { offline: false, ...network });
+      return eventPage(page, url);
+    },
     close: () => browser.close(),
   };
 }
@@ -187,7 +200,7 @@ async function firefox({ sound } = {}) {
 }
 
 // W3C WebDriver classic over HTTP.
-const Keys = { Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C' };
+const Keys = { Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C', Shift: '\uE008', ArrowDown: '\uE015' };
 async function webkit({ sound } = {}) {
   const children = [];
   const env = await desktop(children, sound);
@@ -219,9 +232,12 @@ async function webkit({ sound } = {}) {
       const evaluate = (fn, arg) => call('POST', `${s}/execute/sync`, { script: `return (${fn})(arguments[0])`, args: [arg ?? null] });
       return {
         evaluate,
-        press: (key) => call('POST', `${s}/actions`, {
-          actions: [{ type: 'key', id: 'keys', actions: [{ type: 'keyDown', value: Keys[key] }, { type: 'keyUp', value: Keys[key] }] }],
-        }),
+        // A key, or keys held with it ('Shift+Tab'); a letter as itself.
+        press: (keys) => {
+          const values = keys.split('+').map((k) => Keys[k] || k);
+          const steps = [...values.map((value) => ({ type: 'keyDown', value })), ...values.reverse().map((value) => ({ type: 'keyUp', value }))];
+          return call('POST', `${s}/actions`, { actions: [{ type: 'key', id: 'keys', actions: steps }] });
+        },
         async click(selector) {
           const element = await call('POST', `${s}/element`, { using: 'css selector', value: selector });
           await call('POST', `${s}/element/${Object.values(element)[0]}/click`, {});
