@@ -1,5 +1,6 @@
 # Every layer's source files, and the backend each platform takes: the only
-# place that names them. A new platform adds one line to each list.
+# place that names them. A new platform adds one line to each list. On the
+# web a backend's page side is a JavaScript library beside its C++.
 # QUILLORY_PLATFORM is linux, windows or web.
 if(EMSCRIPTEN)
   set(QUILLORY_PLATFORM web)
@@ -34,7 +35,7 @@ endfunction()
 layer_sources(GL32_SRC gl32/gl32.cpp gl32/errors.cpp
   linux gl32/sys_sdl.cpp
   windows gl32/sys_sdl.cpp
-  web gl32/sys_web.cpp)
+  web gl32/sys_web.cpp gl32/sys_web.js)
 set(GL32_GL_SRC ${CMAKE_SOURCE_DIR}/gl32/context_gl.cpp)
 set(GL32_ES_SRC ${CMAKE_SOURCE_DIR}/gl32/context_es.cpp)
 
@@ -42,7 +43,7 @@ set(GL32_ES_SRC ${CMAKE_SOURCE_DIR}/gl32/context_es.cpp)
 layer_sources(MUSIC_SRC music/music.cpp music/sound.cpp music/snd_render.cpp
   linux music/snd_device.cpp music/snd_silent.cpp
   windows music/snd_device.cpp music/snd_silent.cpp
-  web music/snd_web.cpp)
+  web music/snd_web.cpp music/snd_web.js)
 
 file(GLOB TOOLKIT_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/toolkit/*.cpp)
 file(GLOB SCENES_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scenes/*.cpp)
@@ -53,11 +54,11 @@ layer_sources(DEMO_SRC shell/demo.cpp shell/reshape.cpp shell/stepped.cpp)
 layer_sources(MAIN_SRC
   linux shell/main.cpp
   windows shell/main.cpp
-  web shell/main_web.cpp)
+  web shell/main_web.cpp shell/main_web.js)
 layer_sources(SETUP_SRC shell/setup_modes.cpp
   linux shell/setup_gtk.cpp
   windows shell/setup_win32.cpp shell/setup_win32.rc
-  web shell/setup_web.cpp)
+  web shell/setup_web.cpp shell/setup_web.js)
 
 # The GL 1.1 layer over OpenGL ES 3.
 layer_sources(GL11_SRC gl11/draw.cpp gl11/lists.cpp gl11/matrix.cpp gl11/state.cpp gl11/textures.cpp

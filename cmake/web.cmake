@@ -8,8 +8,12 @@ add_subdirectory(assets)
 
 find_path(OPENMPT_INCLUDE_DIR libopenmpt/libopenmpt.h REQUIRED)
 find_library(OPENMPT_LIBRARY NAMES openmpt REQUIRED)
-add_executable(quillory ${MAIN_SRC} ${SETUP_SRC} ${DEMO_SRC} ${GL32_SRC} ${GL32_ES_SRC} ${MUSIC_SRC}
-  ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
+set(WEB_SRC ${MAIN_SRC} ${SETUP_SRC} ${DEMO_SRC} ${GL32_SRC} ${GL32_ES_SRC} ${MUSIC_SRC} ${TOOLKIT_SRC}
+  ${SCENES_SRC} ${GL11_SRC})
+set(WEB_LIBRARIES ${WEB_SRC})
+list(FILTER WEB_LIBRARIES INCLUDE REGEX "[.]js$")
+list(FILTER WEB_SRC EXCLUDE REGEX "[.]js$")
+add_executable(quillory ${WEB_SRC})
 target_include_directories(quillory BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/gl11)
 target_include_directories(quillory PRIVATE ${OPENMPT_INCLUDE_DIR})
 target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
@@ -23,11 +27,10 @@ target_link_options(quillory PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
 # Each backend's side in the page is a JavaScript library beside its C++; the
 # page's own code (web/) runs each run of the demo as a fresh instance of it
 # (QuilloryDemo). The three that wait for the page are Asyncify imports.
-set(WEB_LIBRARIES gl32/sys_web.js music/snd_web.js shell/setup_web.js shell/main_web.js)
 set(WEB_PAGE web/probe.js web/page.js)
 foreach(file IN LISTS WEB_LIBRARIES)
-  target_link_options(quillory PRIVATE "SHELL:--js-library ${CMAKE_SOURCE_DIR}/${file}")
-  set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/${file})
+  target_link_options(quillory PRIVATE "SHELL:--js-library ${file}")
+  set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${file})
 endforeach()
 foreach(file IN LISTS WEB_PAGE)
   target_link_options(quillory PRIVATE "SHELL:--extern-pre-js ${CMAKE_SOURCE_DIR}/${file}")
