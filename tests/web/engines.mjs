@@ -169,14 +169,15 @@ function howItEnded(proc) {
 // message naming it, its pid and how it ended; a test still running 10 s
 // later is ended with that message. stop() before closing the browser.
 const Deaths = { every: 500, grace: 10000 };
-function watchDeaths(vital, close) {
+function watchDeaths(vital, close, lastWords = () => '') {
   let known = processTree(process.pid), gone = [], death = null, timer, forced;
   let fail;
   const died = new Promise((_, reject) => { fail = reject; });
   died.catch(() => {});
   const report = (message) => {
     if (death) return;
-    death = new BrowserDied(message);
+    const words = lastWords();
+    death = new BrowserDied(message + (words ? `; the browser's last output: ${words}` : ''));
     clearInterval(timer);
     fail(death);
     forced = setTimeout(async () => {
@@ -189,7 +190,7 @@ function watchDeaths(vital, close) {
   const look = () => {
     const now = processTree(process.pid);
     for (const [pid, p] of known) {
-      if (now.has(pid) && now.get(pid).state !== 'Z') continue;
+      if ((now.has(pid) || fs.existsSync(`/proc/${pid}`)) && now.get(pid)?.state !== 'Z') continue;
       gone.push(p);
       if (vital(p)) report(`${label(p)} (pid ${pid}) died: ${howItEnded(p)}`);
     }
@@ -325,14 +326,16 @@ async function firefox({ sound } = {}) {
 // W3C WebDriver classic over HTTP.
 const Keys = { Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C' };
 // WebKit draws the page with Mesa's llvmpipe. Mesa 22.3 lets a context that
-// checks whether a texture is in use read every other context's queued
-// frames without their owners' lock, so two threads drawing in one process
-// can free a frame's data under the other (WebKit's compositor thread beside
-// the page's WebGL and Skia's painting threads: a segfault in
-// lp_scene_is_resource_referenced). Without compositing, all of the web
-// process's drawing is on the page's own thread; without rasterizer threads,
-// no fence is freed while one unlocks it (the race wine.whole avoids).
-const WebKitDrawing = { WEBKIT_DISABLE_COMPOSITING_MODE: '1', LP_NUM_THREADS: '0' };
+// checks whether a texture is in use walk every other context's queued
+// frames without their owners' lock (llvmpipe_flush_resource), so two threads
+// drawing in one process can free a frame's data under the other: WebKit's
+// compositor thread beside the page's WebGL and Skia's painting threads
+// segfaulted in lp_scene_is_resource_referenced about one run in thirty on a
+// busy machine. Without compositing, all of the web process's drawing is on
+// the page's own thread. (Rasterizing on that thread too, LP_NUM_THREADS=0,
+// mends nothing here: the crash came with it as well, and MiniBrowser then
+// sometimes ended mid-test on a busy machine.)
+const WebKitDrawing = { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
 async function webkit({ sound } = {}) {
   const children = [];
   const env = await desktop(children, sound);
@@ -345,10 +348,13 @@ async function webkit({ sound } = {}) {
     children.cleanup();
   };
   // A web process ends with a page it no longer serves; MiniBrowser says when one crashed.
-  const deaths = watchDeaths((p) => ['WebKitWebDriver', 'MiniBrowser', 'WebKitNetworkProcess', 'Xvfb', 'pulseaudio'].includes(label(p)), close);
+  let output = '';
+  const deaths = watchDeaths((p) => ['WebKitWebDriver', 'MiniBrowser', 'WebKitNetworkProcess', 'Xvfb', 'pulseaudio'].includes(label(p)),
+    close, () => output.trim().split('\n').slice(-6).join(' | ').slice(-600));
   const driver = spawned(children, Executables.webkit, [`--port=${port}`],
     { env: { ...env, ...WebKitDrawing }, stdio: ['ignore', 'ignore', 'pipe'] });
   driver.stderr.on('data', (text) => {
+    output = (output + text).slice(-4000);
     if (String(text).includes('WebProcess CRASHED')) deaths.crashed((p) => label(p) === 'WebKitWebProcess', 'MiniBrowser: "WebProcess CRASHED"');
   });
   const call = async (method, route, body) => {
