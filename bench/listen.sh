@@ -15,6 +15,7 @@
 #   --loads "0 2 4"                   busy loops beside the demo
 #   --builds "desktop page"           desktop, page (Chromium), page-firefox,
 #                                     page-webkit, desktop-before (--before),
+#                                     page-before (--page-before, in Chromium),
 #                                     control, control-firefox, control-webkit
 #                                     (the engine playing one oscillator at the
 #                                     page's latency, nothing else); a
@@ -25,6 +26,7 @@
 #   --capture PROGRAM                 the capture tool (build/capture/quillory-capture)
 #   --before PROGRAM                  a second desktop build, as "desktop-before"
 #   --page DIR                        the page (build-web)
+#   --page-before DIR                 a second page, as "page-before"
 #   --out DIR                         recordings and logs (a new temporary folder)
 # The servers run as whoever runs this, on sockets in a folder of their own,
 # and are stopped at the end. A desktop run needs QUILLORY_FRAME_LOG support
@@ -41,6 +43,7 @@ native=$root/build/quillory
 capture=$root/build/capture/quillory-capture
 before=
 page=$root/build-web
+page_before=
 out=
 while [ $# -gt 0 ]; do
     case $1 in
@@ -52,6 +55,7 @@ while [ $# -gt 0 ]; do
     --capture) capture=$(readlink -f "$2") ;;
     --before) before=$(readlink -f "$2") ;;
     --page) page=$(readlink -f "$2") ;;
+    --page-before) page_before=$(readlink -f "$2") ;;
     --out) out=$2 ;;
     *) echo "listen.sh: unknown option $1" >&2; exit 2 ;;
     esac
@@ -127,10 +131,10 @@ run_desktop() {
     [ "$EXIT_CODE" = 0 ] || echo "listen.sh: $2 ended with $EXIT_CODE: $(cat "$out/$2.err")" >&2
 }
 
-# run_page NAME SECONDS ENGINE [--control]: the page in that browser engine,
-# or its control.
+# run_page NAME SECONDS ENGINE [--control]: the page (PAGE_DIR, else --page)
+# in that browser engine, or its control.
 run_page() {
-    node "$here/listen/page.mjs" ${4:-} "$3" "$page" "$2" "$out/$1.frames" >"$out/$1.out" 2>&1 ||
+    node "$here/listen/page.mjs" ${4:-} "$3" "${PAGE_DIR:-$page}" "$2" "$out/$1.frames" >"$out/$1.out" 2>&1 ||
         echo "listen.sh: $1: $(tail -n 3 "$out/$1.out")" >&2
 }
 
@@ -167,6 +171,7 @@ for server in $servers; do
                 desktop) run_desktop "$native" "$name" "$(run_seconds "$load")" ;;
                 desktop-before) run_desktop "$before" "$name" "$(run_seconds "$load")" ;;
                 page) run_page "$name" "$(run_seconds "$load")" chromium ;;
+                page-before) PAGE_DIR=$page_before run_page "$name" "$(run_seconds "$load")" chromium ;;
                 page-firefox | page-webkit) run_page "$name" "$(run_seconds "$load")" "${settings[0]#page-}" ;;
                 control) run_page "$name" "$(run_seconds "$load")" chromium --control ;;
                 control-firefox | control-webkit) run_page "$name" "$(run_seconds "$load")" "${settings[0]#control-}" --control ;;

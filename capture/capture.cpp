@@ -13,6 +13,7 @@
 #include "shell/demo.h"
 #include "shell/stepped.h"
 #include "capture/capture.h"
+#include "toolkit/motion.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ int main(int argc, char** argv)
     if (Wav.file || !Opt.video.empty()) Snd_SetRecorder(OnSound, nullptr);
     GL32_RequestAlpha();   // frames read back as a plain copy
     Demo_SetSceneHook(OnSceneEnd);
+    Motion_SetReduced(Opt.reducedMotion);
     RunStart = LastProgress = WallMs();
 
     SteppedRun run;

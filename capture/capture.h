@@ -19,6 +19,7 @@ struct CaptureOptions {
     std::vector<CaptureStill> stills;  // sorted by time
     std::string outDir, video, wav;
     bool log = false, bench = false, help = false, version = false;
+    bool reducedMotion = false;
 };
 
 // Fills the options from the command line; on bad input returns 0 with a

@@ -60,6 +60,8 @@ void Capture_PrintHelp(FILE* out)
         "  --video FILE        the run as an MP4 (H.264 and AAC), made by ffmpeg\n"
         "  --wav FILE          the sound track, 16-bit stereo PCM\n"
         "  --quit-at MS        press Escape at that song time\n"
+        "  --reduced-motion    draw as for a viewer who asks for reduced motion:\n"
+        "                      flickering held still, blinking slowed\n"
         "  --log               print 'scene <n> <start_ms> <end_ms> <result>' per scene,\n"
         "                      then 'exit <code>'\n"
         "  --bench             print 'bench <n> <frames> <min_ms> <median_ms> <max_ms> <p99_ms>'\n"
@@ -89,6 +91,7 @@ int Capture_ParseOptions(int argc, char** argv, CaptureOptions* o, std::string* 
         if (name == "--version") { o->version = true; continue; }
         if (name == "--log") { o->log = true; continue; }
         if (name == "--bench") { o->bench = true; continue; }
+        if (name == "--reduced-motion") { o->reducedMotion = true; continue; }
 
         static const char* const valued[] = {"--size", "--fps", "--rate", "--at", "--out", "--video", "--wav",
                                              "--quit-at"};

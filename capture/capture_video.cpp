@@ -61,6 +61,7 @@ pid_t Spawn(const std::vector<std::string>& args, int picture, int sound, std::s
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         *error = std::string("cannot start ffmpeg: ") + std::strerror(rc);
+        if (rc == ENOENT) *error += " (a video needs the ffmpeg program: sudo apt install ffmpeg)";
         return -1;
     }
     return pid;

@@ -5,16 +5,11 @@
 # Every link records what it read, for the page's third-party notices.
 set_property(DIRECTORY PROPERTY RULE_LAUNCH_LINK "sh ${CMAKE_SOURCE_DIR}/cmake/link-trace.sh")
 add_subdirectory(assets)
-add_subdirectory(gl11)
 
 find_path(OPENMPT_INCLUDE_DIR libopenmpt/libopenmpt.h REQUIRED)
 find_library(OPENMPT_LIBRARY NAMES openmpt REQUIRED)
-file(GLOB TOOLKIT_SRC CONFIGURE_DEPENDS toolkit/*.cpp)
-file(GLOB SCENES_SRC CONFIGURE_DEPENDS scenes/*.cpp)
-
-add_executable(quillory shell/main_web.cpp shell/setup_web.cpp shell/setup_modes.cpp shell/demo.cpp shell/stepped.cpp
-  shell/reshape.cpp gl32/gl32.cpp gl32/sys_web.cpp gl32/errors.cpp gl32/context_es.cpp
-  music/music.cpp music/sound.cpp music/snd_render.cpp music/snd_web.cpp ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
+add_executable(quillory ${MAIN_SRC} ${SETUP_SRC} ${DEMO_SRC} ${GL32_SRC} ${GL32_ES_SRC} ${MUSIC_SRC}
+  ${TOOLKIT_SRC} ${SCENES_SRC} ${GL11_SRC})
 target_include_directories(quillory BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/gl11)
 target_include_directories(quillory PRIVATE ${OPENMPT_INCLUDE_DIR})
 target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
@@ -25,6 +20,21 @@ target_link_libraries(quillory PRIVATE quillory_assets ${OPENMPT_LIBRARY})
 target_link_options(quillory PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   -sDISABLE_EXCEPTION_CATCHING=0 -sENVIRONMENT=web -sMINIFY_HTML=0 --shell-file ${CMAKE_BINARY_DIR}/shell.html)
+# Each backend's side in the page is a JavaScript library beside its C++; the
+# page's own code (web/) runs each run of the demo as a fresh instance of it
+# (QuilloryDemo). The three that wait for the page are Asyncify imports.
+set(WEB_LIBRARIES gl32/sys_web.js music/snd_web.js shell/setup_web.js shell/main_web.js)
+set(WEB_PAGE web/probe.js web/page.js)
+foreach(file IN LISTS WEB_LIBRARIES)
+  target_link_options(quillory PRIVATE "SHELL:--js-library ${CMAKE_SOURCE_DIR}/${file}")
+  set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/${file})
+endforeach()
+foreach(file IN LISTS WEB_PAGE)
+  target_link_options(quillory PRIVATE "SHELL:--extern-pre-js ${CMAKE_SOURCE_DIR}/${file}")
+  set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/${file})
+endforeach()
+target_link_options(quillory PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=QuilloryDemo
+  -sASYNCIFY_IMPORTS=Web_AudioOpen,Web_NextFrame,Web_RunSetup)
 # The page shows the version in its setup form.
 configure_file(web/shell.html shell.html @ONLY)
 set_property(TARGET quillory APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/shell.html)

@@ -1,7 +1,7 @@
 // GL32's backend in a web page: the page's one canvas, a WebGL 2 context,
 // the keyboard, and boxes shown in the page. The end of a frame gives the
 // browser its turn: the frame is shown, events come in. A WebGL context the
-// browser takes away is waited for (web/shell.html) and made again.
+// browser takes away is waited for (gl32/sys_web.js) and made again.
 #include "gl32/context.h"
 #include "gl32/gl32.h"
 #include "gl32/gl32_sys.h"
@@ -10,47 +10,35 @@
 #include <emscripten.h>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <emscripten/html5.h>
 
 namespace {
 
-// The page's side (web/shell.html).
-EM_JS(void, Web_ShowBox, (const char* text, const char* caption, int icon), {
-    Quillory.showBox(UTF8ToString(text), UTF8ToString(caption), icon);
-});
-
-EM_JS(void, Web_ShowCanvas, (int width, int height, int fullscreen), {
-    Quillory.showCanvas(width, height, fullscreen);
-});
-
-EM_JS(void, Web_LeaveFullscreen, (), {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-});
-
-EM_ASYNC_JS(void, Web_NextFrame, (), {
-    await Quillory.nextFrame();
-});
-
-EM_JS(int, Web_CloseAsked, (), {
-    return Quillory.closeAsked ? 1 : 0;
-});
-
-EM_JS(void, Web_ContextLost, (), {
-    Quillory.contextLost();
-});
-
-EM_JS(void, Web_ContextBack, (), {
-    Quillory.contextBack();
-});
+// The page's side (gl32/sys_web.js).
+extern "C" {
+void Web_ShowBox(const char* text, const char* caption, int icon);
+void Web_ShowCanvas(int width, int height);
+void Web_LeaveFullscreen();
+void Web_NextFrame();   // waits for the browser's turn
+int Web_CloseAsked();
+int Web_Resized();   // 1 once when the page has given the canvas another drawing size
+void Web_ContextLost();
+void Web_ContextBack();
+}
 
 const char* const Canvas = "#canvas";
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE Context;
 bool RestorePending;   // the context is back: made again at the next PumpMessages
 
+// Escape ends the demo. Tab, Enter and Space stay the page's, so the close
+// control can be reached and pressed; every other key is swallowed.
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void*)
 {
     if (!std::strcmp(event->key, "Escape")) GL32_PostQuit();
-    return EM_TRUE;   // every other key is swallowed
+    for (const char* kept : {"Tab", "Enter", " "})
+        if (!std::strcmp(event->key, kept)) return EM_FALSE;
+    return EM_TRUE;
 }
 
 // Returning true cancels the event, which tells the browser the page can
@@ -88,10 +76,11 @@ int GL32Sys_Init(const char*, int width, int height)
 {
     GL32.classRegistered = 1;
 
-    // The drawing buffer has the chosen size; the page scales the canvas to
-    // the window, or to the screen when the choice was full screen.
+    // The drawing buffer has the chosen size (or the screen's own pixels,
+    // when the page was asked to draw at those); the page scales the canvas
+    // to the window, or to the screen when the choice was full screen.
     emscripten_set_canvas_element_size(Canvas, width, height);
-    Web_ShowCanvas(width, height, GL32.fullscreen);
+    Web_ShowCanvas(width, height);
     GL32.hWnd = GL32.hDC = (void*)Canvas;
 
     EmscriptenWebGLContextAttributes attributes;
@@ -143,5 +132,6 @@ void GL32Sys_Pump()
         emscripten_webgl_make_context_current(Context);
         GL32_ContextRestored();
     }
+    if (Web_Resized()) GL32_Resize();
     if (Web_CloseAsked()) GL32_PostQuit();
 }

@@ -1,7 +1,8 @@
 // Sound in a web page. Music on: an AudioWorklet renders the song on the
 // audio thread (snd_worklet.js, with its own WebAssembly build of libopenmpt)
-// and reports what it rendered; the page turns that into the clock, with the
-// context's output timestamp telling which frame is being heard. Music off,
+// and reports what it rendered; the page (snd_web.js) turns that into the
+// clock, with the context's output timestamp telling which frame is being
+// heard. Music off,
 // or while the browser holds the audio context suspended: a timer on the
 // page's thread paces the song silently at wall-clock pace; when the context
 // runs again, the audio thread goes on from where the clock will be when its
@@ -21,150 +22,25 @@ int64_t Resumed;           // reports up to this frame of the sound are from bef
 int64_t MarksFrom;         // the rows before this frame were marked here
 int64_t LastEnd;           // the end of the last report taken
 
-// 1 when the page's audio context (made by the click on Go!) plays at this
-// rate through the song's worklet, ready to take a song; waits for it.
-EM_ASYNC_JS(int, Web_AudioOpen, (int rate), {
-    const context = Quillory.audio;
-    if (!context || context.state === 'closed' || context.sampleRate !== rate || !context.audioWorklet) return 0;
-    try {
-        const wasm = await (await fetch('snd_worklet.wasm')).arrayBuffer();
-        await context.audioWorklet.addModule('snd_worklet.js');
-        const node = new AudioWorkletNode(context, 'quillory-song',
-            { numberOfInputs: 0, outputChannelCount: [2], processorOptions: { wasm } });
-        await new Promise((ready, failed) => {
-            node.port.onmessage = (e) => e.data.ready ? ready() : failed(e.data.failed);
-            setTimeout(() => failed('the song worklet did not start'), 10000);
-        });
-        node.port.onmessage = (e) => {
-            const m = e.data;
-            if (m.failed) console.log('sound: ' + m.failed);
-            if (m.play !== Quillory.songPlay) return;
-            for (let i = 0; i < m.marks.length; i += 4)
-                Module._Snd_WebMark(m.marks[i], m.marks[i + 1], m.marks[i + 2], m.marks[i + 3]);
-            // The song's frame being heard now: the context's (Quillory.heardTime)
-            // less the context frame the song started at. Reading the context's
-            // own time, not the report's, keeps a late report from holding it back.
-            const now = performance.now();
-            const start = (Quillory.songStart = m.context - m.end);
-            const heard = Quillory.heardTime(context) * rate - start;
-            const rendered = Math.max(m.end, context.currentTime * rate - start);
-            // The picture shows the song a viewer's delay (delay=MS) behind it.
-            const shown = heard - Math.max(0, Quillory.delay) * rate / 1000;
-            const queued = Math.min(rendered, Math.max(0, rendered - shown));
-            Module._Snd_WebHeard(rendered, queued);
-            // When each jump is heard, after it was asked for, in ms.
-            for (let i = 0; i < m.marks.length; i += 4)
-                if (m.marks[i + 3]) Quillory.jumps.push(now + (m.marks[i] - heard) * 1000 / rate - Quillory.jumpAskedAt);
-        };
-        node.connect(Quillory.output(context));
-        Quillory.songNode = node;
-        // Firefox's main thread can hang for good on its first read of the
-        // output latency once the song plays: read it here, before the song.
-        await Promise.race([context.resume(), new Promise((done) => setTimeout(done, 2000))]);
-        void context.outputLatency;
-        return 1;
-    } catch (error) {
-        console.log('sound: ' + error);
-        return 0;
-    }
-});
+}  // namespace
 
-EM_JS(void, Web_AudioClose, (), {
-    const node = Quillory.songNode;
-    if (node) {
-        node.port.postMessage({ stop: true });
-        node.port.onmessage = null;
-        node.disconnect();
-    }
-    Quillory.songNode = null;
-    if (Quillory.audio && Quillory.audio.state !== 'closed') Quillory.audio.close();
-    Quillory.audio = null;
-});
+// The page's side (music/snd_web.js).
+extern "C" {
+int Web_AudioOpen(int rate);   // 1 when the click's context plays at `rate` through the song's worklet; waits for it
+void Web_AudioClose();
+void Web_SongPlay(int play, const uint8_t* bytes, int length);
+void Web_SongSeek(int order);
+void Web_SongStop();
+void Web_SongResync(int order, int row, double rowFrame, double frame);
+void Web_SongSkip(double frames);
+void Web_AudioWatch();     // tells Snd_WebRunning whenever the context stops or starts running
+void Web_AudioUnwatch();
+void Web_AudioCheck();
+void Web_PacerStart();
+void Web_PacerStop();
+}
 
-// Play number `play` of the song's bytes; later reports of earlier plays are
-// dropped. The worklet loads the song, then starts it once the context's time
-// keeps to the wall clock again (Quillory.steady): loading holds up the audio
-// thread, and some engines drop what they render to catch up after it.
-EM_JS(void, Web_SongPlay, (int play, const uint8_t* bytes, int length), {
-    Quillory.songPlay = play;
-    Quillory.songNode.port.postMessage({ play, module: HEAPU8.slice(bytes, bytes + length).buffer, hold: true });
-    Quillory.steady(Quillory.audio).then(() => {
-        if (Quillory.songPlay === play && Quillory.songNode) Quillory.songNode.port.postMessage({ start: true });
-    });
-});
-
-EM_JS(void, Web_SongSeek, (int order), {
-    Quillory.jumpAskedAt = performance.now();
-    Quillory.songNode.port.postMessage({ seek: order });
-});
-
-EM_JS(void, Web_SongStop, (), {
-    Quillory.songPlay = 0;
-    if (Quillory.songNode) Quillory.songNode.port.postMessage({ stop: true });
-});
-
-EM_JS(void, Web_SongResync, (int order, int row, double rowFrame, double frame), {
-    Quillory.songNode.port.postMessage({ resync: [order, row, rowFrame, frame] });
-});
-
-EM_JS(void, Web_SongSkip, (double frames), {
-    Quillory.songNode.port.postMessage({ skip: frames });
-});
-
-// Tells the sound layer whenever the context stops or starts running, and
-// asks a context that the browser or the system suspended to run again: at
-// once, and at the next user gesture or change of the page's visibility.
-EM_JS(void, Web_AudioWatch, (), {
-    const context = Quillory.audio;
-    const resume = () => {
-        if (context.state !== 'running' && context.state !== 'closed') context.resume().catch(() => {});
-    };
-    // Running again, the sound goes on only once the context's time keeps to
-    // the wall clock (WebKitGTK's stands, then races to catch up, as at the
-    // start); until then the worklet holds silent and the clock stays on the pacer.
-    let runs = 0;
-    const changed = () => {
-        if (context.state === 'closed') return;
-        const run = ++runs;
-        if (context.state === 'running') {
-            Quillory.steady(context).then(() => {
-                if (run === runs && context.state === 'running' && Quillory.audioChanged) Module._Snd_WebRunning(1);
-            });
-            return;
-        }
-        if (Quillory.songNode) Quillory.songNode.port.postMessage({ hold: true });
-        Module._Snd_WebRunning(0);
-        resume();
-    };
-    const gestures = ['pointerdown', 'keydown', 'touchend'];
-    context.addEventListener('statechange', changed);
-    for (const kind of gestures) addEventListener(kind, resume, true);
-    document.addEventListener('visibilitychange', resume);
-    Quillory.audioChanged = changed;
-    Quillory.audioUnwatch = () => {
-        context.removeEventListener('statechange', changed);
-        for (const kind of gestures) removeEventListener(kind, resume, true);
-        document.removeEventListener('visibilitychange', resume);
-        Quillory.audioChanged = Quillory.audioUnwatch = null;
-    };
-});
-
-EM_JS(void, Web_AudioUnwatch, (), {
-    if (Quillory.audioUnwatch) Quillory.audioUnwatch();
-});
-
-EM_JS(void, Web_AudioCheck, (), {
-    if (Quillory.audioChanged) Quillory.audioChanged();
-});
-
-EM_JS(void, Web_PacerStart, (), {
-    Quillory.pacer = setInterval(() => Module._Snd_WebPace(), 5);
-});
-
-EM_JS(void, Web_PacerStop, (), {
-    clearInterval(Quillory.pacer);
-    Quillory.pacer = null;
-});
+namespace {
 
 int Play;
 

@@ -12,6 +12,7 @@
 #include "gl32/gl32.h"
 #include "music/music.h"
 #include "toolkit/font.h"
+#include "toolkit/motion.h"
 #include "toolkit/random.h"
 #include "toolkit/texture.h"
 
@@ -155,11 +156,12 @@ void DrawFadeIn()
     Credits_DrawFan(220, Music_GetTime() >> 4, (GLubyte)alpha);
 }
 
-// Until the first beat the centre flickers through 220, 237 and 254.
+// Until the first beat the centre flickers through 220, 237 and 254, a new
+// grey every 8 ms; with reduced motion it holds at 220.
 void DrawTurning()
 {
     glRotatef(Turn(), 0, 0, 1);
-    if (!SyncFlags[0]) {
+    if (!SyncFlags[0] && !Motion_Reduced()) {
         double s = std::sin((Music_GetTime() / 8) * 0.785398);
         CentreGrey = (GLubyte)(int)(220 + 35 * s * s);
     }

@@ -13,6 +13,7 @@
 #include "music/music.h"
 #include "toolkit/font.h"
 #include "toolkit/ico.h"
+#include "toolkit/motion.h"
 #include "toolkit/random.h"
 
 const char GreetingNames[28][20] = {
@@ -264,9 +265,12 @@ void DrawIcosahedron(int e0)
     glPopMatrix();
 }
 
+// Every 250 ms each beam may jump to another face; with reduced motion
+// every second, so that no part of the picture blinks more than three times
+// a second.
 void SelectFaces()
 {
-    if (Timer_Elapsed(1) <= 250) return;
+    if (Timer_Elapsed(1) <= (Motion_Reduced() ? 1000 : 250)) return;
     Timer_Start(1);
     for (int& face : GreetingFaces)
         if (Rand_Next() % 3 == 2) face = Rand_Next() % 20;

@@ -2,13 +2,14 @@
 # Builds the web page into build-web/: index.html with its .js and .wasm, the
 # module and pictures inside, the licence and the notices of what the wasm has
 # compiled in. Serve that folder from any static web server, e.g.
-# `python3 -m http.server -d build-web`. Needs the packages of scripts/setup.sh
+# `python3 -m http.server -d build-web`. Needs the packages of scripts/setup.sh --tests
 # (emscripten and the deb-src entries).
 set -e
 cd "$(dirname "$0")/.."
 out=build-web
 # The page's files, all that a server needs (scripts/release.sh zips them).
-page="index.html index.js index.wasm snd_worklet.js snd_worklet.wasm LICENSE.txt THIRD-PARTY-NOTICES.txt"
+downloads="index.html index.js index.wasm snd_worklet.js snd_worklet.wasm"
+page="$downloads LICENSE.txt THIRD-PARTY-NOTICES.txt"
 jobs=$(nproc)
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
@@ -27,6 +28,16 @@ cmake --build "$out/cmake" -j"$jobs"
 python3 scripts/notices.py "for the web" . $(find "$out/cmake" -name '*.linked' | sort) \
     >"$out/THIRD-PARTY-NOTICES.txt"
 cp LICENSE "$out/LICENSE.txt"
-for f in $page; do
+# Each download also precompressed, for a server that sends a file's .br or
+# .gz to a browser that takes it (gzip -n and Node's brotli: same bytes every build).
+packed=
+for f in $downloads; do
+    gzip -9 -n -k -f "$out/$f"
+    node -e 'const fs = require("fs"), z = require("zlib"), f = process.argv[1];
+        fs.writeFileSync(f + ".br", z.brotliCompressSync(fs.readFileSync(f),
+            { params: { [z.constants.BROTLI_PARAM_QUALITY]: 11, [z.constants.BROTLI_PARAM_SIZE_HINT]: fs.statSync(f).size } }));' "$out/$f"
+    packed="$packed $f.gz $f.br"
+done
+for f in $page $packed; do
     echo "$out/$f: $(stat -c %s "$out/$f") bytes"
 done

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the 64-bit Windows programs into build-windows/: quillory.exe and
 # capture/quillory-capture.exe, each one self-contained file. Needs the packages
-# of scripts/setup.sh (mingw-w64 and the deb-src entries).
+# of scripts/setup.sh --tests (mingw-w64 and the deb-src entries).
 set -e
 cd "$(dirname "$0")/.."
 out=build-windows

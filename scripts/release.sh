@@ -142,7 +142,14 @@ Put the files of this folder on any static web server and open index.html
 in a browser with WebGL 2 (current Chrome, Firefox, Edge or Safari); to try
 it on your own machine: python3 -m http.server, then http://localhost:8000/.
 The setup form picks the size, full screen, music and its sampling rate;
-Enter or "Go!" starts the demo. Escape or the page's close button ends it.
+Enter or "Go!" starts the demo. Escape or the page's close button ends it;
+"Play again" then starts it again. "Draw sharp", beside the form, draws at
+the screen's own pixels in place of the chosen size.
+
+The page's downloads come compressed beside themselves (.br, .gz): a server
+set to send those sends about a third of the bytes (nginx: gzip_static on;
+and brotli_static on with its brotli module; Caddy: file_server {
+precompressed br gzip }).
 
 A still from a link: index.html?size=640x480&at=3000 draws the frame at
 3000 ms of the song (more times: at=3000,7200; frames per second: fps=30).

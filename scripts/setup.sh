@@ -1,8 +1,31 @@
 #!/bin/sh
-# Installs the Debian packages needed to build, run and test Quillory.
+# Installs the Debian or Ubuntu packages needed to build and run Quillory and
+# its capture tool (a compiler, CMake, SDL2, libopenmpt, GTK3, OpenGL and GLU,
+# and what the picture generator draws with). Sound plays through whatever
+# sound server the desktop runs; none is installed.
+#
+# With --tests, also everything the test suite uses: GoogleTest and Google
+# Benchmark, Xvfb and xdotool, ffmpeg, the Windows cross compilers and Wine,
+# emscripten and three browsers, private sound servers, packaging checks,
+# and the browser tests' Node packages.
 set -e
+case "$1" in
+    '') tests= ;;
+    --tests) tests=1 ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 [ "$(id -u)" = 0 ] || exec sudo "$0" "$@"
 export DEBIAN_FRONTEND=noninteractive
+
+if [ -z "$tests" ]; then
+    apt-get update
+    apt-get install -y --no-install-recommends \
+        g++ cmake make pkg-config \
+        libsdl2-dev libopenmpt-dev libgtk-3-dev \
+        libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri \
+        libfreetype-dev fonts-dejavu-core libpng-dev
+    exit 0
+fi
 
 # Source packages (SDL2, libopenmpt, libpng for the Windows build): add deb-src entries
 # copied from the machine's own Debian binary sources, unless there are some already.

@@ -96,6 +96,6 @@ dep() {
         rm -rf "${work:?}"/*
     done
     rm -rf "$work"
-    echo "cannot fetch the source package $pkg (is there a deb-src entry? run scripts/setup.sh)" >&2
+    echo "cannot fetch the source package $pkg (is there a deb-src entry? run scripts/setup.sh --tests)" >&2
     exit 1
 }

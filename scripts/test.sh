@@ -6,7 +6,7 @@
 # by ctest as skipped, with its reason in its output.
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
 # The Windows build, for the Wine tests, wherever the cross toolchain and Wine are.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
@@ -27,7 +27,7 @@ run_tests() {
 }
 failed=0
 run_tests build || failed=1
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_SANITIZE=ON
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUILLORY_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)"
 run_tests build-sanitize || failed=1
 if [ "$failed" != 0 ]; then

@@ -5,6 +5,7 @@
 # committing the new references.
 set -e
 cd "$(dirname "$0")/.."
+cmake -S . -B build -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)" --target quillory_tests quillory-capture
 mkdir -p tests/golden
 QUILLORY_GOLDEN_UPDATE=1 ./build/tests/quillory_tests --gtest_filter='Golden.*'

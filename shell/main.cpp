@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include "shell/demo.h"
 #include "shell/setup.h"
+#include "toolkit/motion.h"
 
 // QUILLORY_FRAME_LOG=FILE: a line at the end of every frame, the wall clock
 // (ms since the epoch) and the song time then, for the listening benchmark
@@ -25,6 +26,7 @@ int main()
         std::fprintf(stderr, "quillory: cannot show the setup dialog: no display could be opened\n");
         return 1;
     }
+    Motion_SetReduced(Setup_ReducedMotion());
     const char* log = std::getenv("QUILLORY_FRAME_LOG");
     if (log && *log) {
         FrameLog = std::fopen(log, "w");

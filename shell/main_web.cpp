@@ -12,6 +12,7 @@
 #include "shell/demo.h"
 #include "shell/setup.h"
 #include "shell/stepped.h"
+#include "toolkit/motion.h"
 
 namespace {
 
@@ -26,25 +27,21 @@ struct StillRun {
     std::vector<unsigned char> pixels;
 } Still;
 
+}  // namespace
+
+// The page's side (shell/main_web.js).
+extern "C" {
 // The number of stills the address asks for, one more with bench (size[3]
 // is then 1), 0 for neither; -1, with a box saying why, when its options
 // are wrong. size: width, height, fps, bench.
-EM_JS(int, Web_StillOptions, (int* size, int* at, int most), {
-    return Quillory.stillOptions(size, at, most);
-});
+int Web_StillOptions(int* size, int* at, int most);
+void Web_KeepStill(int ms, const unsigned char* rgba, int width, int height);
+void Web_StillProgress(int timeMs, int toMs);
+void Web_StillsDone(int ms);
+void Web_Ended(int code);   // the page says the demo has ended, and how
+}
 
-EM_JS(void, Web_KeepStill, (int ms, const unsigned char* rgba, int width, int height), {
-    Quillory.keepStill(ms, HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
-});
-
-// The page says the demo has ended, and how.
-EM_JS(void, Web_Ended, (int code), {
-    Quillory.ended(code);
-});
-
-EM_JS(void, Web_StillsDone, (int ms), {
-    document.title = 'Quillory - still ' + ms;
-});
+namespace {
 
 // After each frame: keep it for every still now due.
 void OnStillFrame(int timeMs)
@@ -53,7 +50,11 @@ void OnStillFrame(int timeMs)
         glReadPixels(0, 0, Still.width, Still.height, GL_RGBA, GL_UNSIGNED_BYTE, Still.pixels.data());
         Web_KeepStill(Still.at[Still.next], Still.pixels.data(), Still.width, Still.height);
     }
-    if (Still.next == Still.at.size() && !Still.bench) GL32_PostQuit();
+    if (Still.next == Still.at.size()) {
+        if (!Still.bench) GL32_PostQuit();
+    } else {
+        Web_StillProgress(timeMs, Still.at[Still.next]);
+    }
 }
 
 // Each scene's end in the console, as the capture tool's --log words it.
@@ -105,6 +106,8 @@ int Run()
 extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongTime() { return Music_GetTime(); }
 extern "C" EMSCRIPTEN_KEEPALIVE int Web_SongOrder() { return Music_GetOrder(); }
 extern "C" EMSCRIPTEN_KEEPALIVE void Web_SongJump(int order) { Music_SeekOrder(order, 0); }
+// The page's prefers-reduced-motion, as it is and whenever it changes.
+extern "C" EMSCRIPTEN_KEEPALIVE void quillory_reduce_motion(int on) { Motion_SetReduced(on != 0); }
 
 int main()
 {

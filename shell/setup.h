@@ -22,3 +22,7 @@ extern const SampleRate SampleRates[SampleRateCount];
 // untouched), -1 when the dialog cannot be shown at all (no display could
 // be opened); the record is then untouched too.
 int Setup_Show(const char* caption, SetupChoice* choice);
+
+// The desktop's own setting: true when the viewer has turned animations
+// off. Asked after the dialog has been shown.
+bool Setup_ReducedMotion();

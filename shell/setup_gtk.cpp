@@ -178,6 +178,17 @@ GtkWidget* Setup_Open(const char* caption)
 
 }  // namespace
 
+// GTK's gtk-enable-animations, which the desktop's "reduce animation"
+// switch sets.
+bool Setup_ReducedMotion()
+{
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return false;
+    gboolean animations = TRUE;
+    g_object_get(settings, "gtk-enable-animations", &animations, NULL);
+    return !animations;
+}
+
 int Setup_Show(const char* caption, SetupChoice* choice)
 {
     // The demo formats numbers itself; keep the C locale.

@@ -63,6 +63,14 @@ INT_PTR CALLBACK Setup_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
+// Windows' "Show animations in Windows" switch.
+bool Setup_ReducedMotion()
+{
+    BOOL animations = TRUE;
+    if (!SystemParametersInfoA(SPI_GETCLIENTAREAANIMATION, 0, &animations, 0)) return false;
+    return !animations;
+}
+
 int Setup_Show(const char* caption, SetupChoice* choice)
 {
     Caption = caption;

@@ -147,7 +147,7 @@ TEST_F(Capture, BadInputExitsTwoNamingTheProblemAndLeavesNoFile)
         {{"--wav", At("file"), "--video", At("none/v.mp4")}, "cannot write '" + At("none/v.mp4") + "'"},
         {{"--at", "0", "--out", At("file")}, "is not a directory"},
         {{"--wav", At("a.wav"), "--at", "0", "--out", At("file/stills")}, "cannot make directory"},
-        {{"--wav", At("a.wav"), "--video", At("v.mp4")}, "cannot start ffmpeg", "/nonexistent"},
+        {{"--wav", At("a.wav"), "--video", At("v.mp4")}, "a video needs the ffmpeg program", "/nonexistent"},
     };
     for (const auto& c : cases) {
         Result r = Run(c.args, c.path);
@@ -287,6 +287,47 @@ TEST_F(Capture, QuitAtEndsTheRunningSceneWithZeroAndShutsDown)
         EXPECT_LE(low, median);
         EXPECT_LE(median, p99);
         EXPECT_LE(p99, high);
+    }
+}
+
+// The credits' centre grey at 60 frames a second, 11600 to 11783 ms: as
+// designed it alternates between about 220 and 254 every frame; with
+// --reduced-motion it holds at 220 (the pixel next to the centre is a level
+// or two darker, toward the fan's rim).
+TEST_F(Capture, ReducedMotionHoldsTheFlickeringCentreGrey)
+{
+    const std::vector<int> times = {11600, 11616, 11633, 11650, 11666, 11683,
+                                    11700, 11716, 11733, 11750, 11766, 11783};
+    std::string at;
+    for (int t : times) at += (at.empty() ? "" : ",") + std::to_string(t);
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "--reduced-motion" : "as designed");
+        std::string out = At(reduced ? "reduced" : "designed");
+        std::vector<std::string> args = {"--size", "64x48", "--fps", "60", "--at", at, "--out", out,
+                                         "--quit-at", "11800"};
+        if (reduced) args.push_back("--reduced-motion");
+        Result r = Run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::vector<int> greys;
+        for (int t : times) {
+            std::string rgb = Command("convert '" + out + "/" + std::to_string(t) + ".png' -depth 8 rgb:-");
+            ASSERT_EQ(rgb.size(), 64u * 48 * 3) << t;
+            size_t centre = (24 * 64 + 32) * 3;
+            greys.push_back((uint8_t)rgb[centre]);
+            EXPECT_EQ(rgb[centre], rgb[centre + 1]) << t << ": a grey";
+        }
+        int reversals = 0;
+        for (size_t i = 1; i + 1 < greys.size(); i++)
+            if ((greys[i] - greys[i - 1]) * (greys[i + 1] - greys[i]) < -100) reversals++;
+        auto range = std::minmax_element(greys.begin(), greys.end());
+        if (reduced) {
+            EXPECT_EQ(reversals, 0) << testing::PrintToString(greys);
+            EXPECT_GE(*range.first, 215) << testing::PrintToString(greys);
+            EXPECT_LE(*range.second, 220) << testing::PrintToString(greys);
+        } else {
+            EXPECT_EQ(reversals, (int)times.size() - 2) << testing::PrintToString(greys);
+            EXPECT_GE(*range.second - *range.first, 30) << testing::PrintToString(greys);
+        }
     }
 }
 

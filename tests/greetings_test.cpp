@@ -18,6 +18,7 @@
 #include "tests/support/scene_harness.h"
 #include "toolkit/font.h"
 #include "toolkit/ico.h"
+#include "toolkit/motion.h"
 #include "toolkit/random.h"
 
 namespace {
@@ -305,30 +306,40 @@ TEST_F(Greetings, AfterTheLastNameTheBlankSlotIsRetypedForever)
     EXPECT_EQ(last, "") << "slot 27 shows nothing";
 }
 
-TEST_F(Greetings, FacesChangeAtRandomEvery250Ms)
+TEST_F(Greetings, FacesChangeAtRandomEvery250MsOrWithReducedMotionEverySecond)
 {
-    // Timer 1 starts at entry; a frame with more than 250 ms on it restarts
-    // it and, per face, draws rand() % 3 and, on a 2, rand() % 20.
+    // Timer 1 starts at entry; a frame with more than 250 ms (reduced
+    // motion: 1000 ms) on it restarts it and, per face, draws rand() % 3
+    // and, on a 2, rand() % 20.
     const int entry = 300000;
-    const struct { int ms; bool draws; } script[] = {
-        {0, false}, {250, false}, {251, true}, {400, false}, {600, true}, {852, true}, {1102, false},
+    struct Step { int ms; bool draws; };
+    const struct { bool reduced; std::vector<Step> script; } cases[] = {
+        {false, {{0, false}, {250, false}, {251, true}, {400, false}, {600, true}, {852, true}, {1102, false}}},
+        {true, {{0, false}, {251, false}, {1000, false}, {1001, true}, {1500, false}, {2002, true}, {2100, false}}},
     };
-    Rand_Seed(2);
-    for (int i = 0; i < 26665; i++) Rand_Next();   // as scene 10 leaves it
-    ReferenceLcg lcg{RandState};
-    int expected[3] = {0, 5, 3};
-    Harness_SetClock(entry, 47, 0);
-    int result = Harness_Run(Scene_Greetings, [&](int frame) {
-        if (script[frame].draws)
-            for (int& face : expected)
-                if (lcg.Next() % 3 == 2) face = lcg.Next() % 20;
-        EXPECT_EQ(RandState, lcg.state) << "frame " << frame;
-        for (int k = 0; k < 3; k++) EXPECT_EQ(GreetingFaces[k], expected[k]) << "frame " << frame << " face " << k;
-        if (frame + 1 < 7) Harness_SetClock(entry + script[frame + 1].ms, 47, 0);
-        else GL32_PostQuit();
-    });
-    EXPECT_EQ(result, 0);
-    EXPECT_NE(expected[0] * 400 + expected[1] * 20 + expected[2], 0 * 400 + 5 * 20 + 3) << "the faces did change";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reduced ? "reduced motion" : "as designed");
+        Motion_SetReduced(c.reduced);
+        Rand_Seed(2);
+        for (int i = 0; i < 26665; i++) Rand_Next();   // as scene 10 leaves it
+        ReferenceLcg lcg{RandState};
+        int expected[3] = {0, 5, 3};
+        const int frames = (int)c.script.size();
+        Harness_SetClock(entry, 47, 0);
+        int result = Harness_Run(Scene_Greetings, [&](int frame) {
+            if (c.script[frame].draws)
+                for (int& face : expected)
+                    if (lcg.Next() % 3 == 2) face = lcg.Next() % 20;
+            EXPECT_EQ(RandState, lcg.state) << "frame " << frame;
+            for (int k = 0; k < 3; k++)
+                EXPECT_EQ(GreetingFaces[k], expected[k]) << "frame " << frame << " face " << k;
+            if (frame + 1 < frames) Harness_SetClock(entry + c.script[frame + 1].ms, 47, 0);
+            else GL32_PostQuit();
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(expected[0] * 400 + expected[1] * 20 + expected[2], 0 * 400 + 5 * 20 + 3) << "the faces did change";
+    }
+    Motion_SetReduced(false);
 }
 
 TEST_F(Greetings, FadeToWhiteFrom16sOpaqueFrom17275Ms)

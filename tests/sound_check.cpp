@@ -2,7 +2,9 @@
 // Renders one pass of the song at 44100 Hz with libopenmpt and checks how it
 // sounds by numbers: peak level, loudness of each section, the longest
 // silence, how near a drum onset every 0x00/0x01 sync row falls and how far
-// the whole mix rises there, and that xmp plays it for the same length.
+// the whole mix rises there, and that xmp plays it for the same length; then
+// the loudness, true peak, stereo image and arc of the whole, and at each
+// rate the setup dialog offers no clipping and every sync row standing out.
 // Exits 1 when a check fails.
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 #include <unistd.h>
+#include "bench/song_measure.h"
 
 namespace {
 
@@ -142,12 +145,9 @@ int main(int argc, char** argv)
     check(Db(mix.peak) < -0.3, "peak below -0.3 dBFS");
 
     // Loudness per section of the arrangement, from order 1 on.
-    struct Section { int first, last; const char* name; };
-    const Section sections[] = {{0, 0, "opening"}, {1, 11, "credits"}, {12, 19, "theme"}, {20, 21, "break"},
-                                {22, 30, "fractals"}, {31, 34, "metaballs"}, {35, 38, "calm"},
-                                {39, 40, "lift"}, {41, 50, "double time"}, {51, 52, "close"}};
     bool loudnessOk = true;
-    for (const Section& s : sections) {
+    for (int k = 0; k < SongSectionCount; k++) {
+        const SongSection& s = SongSections[k];
         long from = -1, to = -1;
         for (size_t c = 0; c < mix.orderOfChunk.size(); c++)
             if (mix.orderOfChunk[c] >= s.first && mix.orderOfChunk[c] <= s.last) {
@@ -208,6 +208,47 @@ int main(int argc, char** argv)
     check(late == 0 && rows > 0, "a drum onset within 15 ms of every 0x00/0x01 row");
     std::printf("sync rows 0x00/0x01: the mix rises at least %.1f dB\n", weakest);
     check(faint == 0 && rows > 0, "the mix rises at least 10 dB on every 0x00/0x01 row");
+
+    // The whole as a listener hears it: 44100 Hz stereo.
+    SongRender whole = Song_Render(file, Rate);
+    double lufs = Song_Integrated(whole), range = Song_Range(whole), truePeak = Song_TruePeak(whole);
+    double correlation = Song_Correlation(whole), side = Song_SideUnderMid(whole);
+    double quietest = 0, loudest = -240;
+    for (long at = 0; at + 20 * Rate <= (long)whole.left.size(); at += 20 * Rate) {
+        double db = Song_Rms(whole, at, at + 20 * Rate);
+        quietest = std::min(quietest, db);
+        loudest = std::max(loudest, db);
+    }
+    std::printf("integrated %.1f LUFS, range %.1f LU, true peak %.1f dBTP, correlation %.3f, side %.1f dB under mid, "
+                "20 s RMS from %.1f to %.1f dBFS\n", lufs, range, truePeak, correlation, side, quietest, loudest);
+    check(std::fabs(lufs + 16) <= 1, "integrated loudness -16 +-1 LUFS");
+    check(truePeak <= -1, "true peak at most -1 dBTP");
+    check(range >= 5, "loudness range at least 5 LU");
+    check(correlation >= 0.5 && correlation <= 0.9 && side >= 6 && side <= 16,
+          "left/right correlation 0.5 to 0.9, side 6 to 16 dB under mid");
+    check(loudest - quietest >= 6, "at least 6 dB between the quietest and the loudest 20 s");
+
+    // At each rate the setup dialog offers: the 16-bit sound never at full
+    // scale, and every 0x00/0x01 row standing out of the music before it.
+    for (int rate : {8000, 22050, 44100}) {
+        SongRender r = rate == Rate ? whole : Song_Render(file, rate);
+        double over5 = 1e9, over100 = 1e9;
+        int count = 0;
+        for (const FlashRow& f : Song_FlashRows(file, r)) {
+            count++;
+            over5 = std::min(over5, f.rise);
+            if (!f.afterFlash) over100 = std::min(over100, f.rise100);
+            if (f.rise < MinRise || (!f.afterFlash && f.rise100 < 6))
+                std::printf("  %d Hz, order %d row %d (Z%02X): %.1f dB over the 5 ms before, %.1f over the 100 ms\n",
+                            rate, f.order, f.row, f.parameter, f.rise, f.rise100);
+        }
+        std::printf("%5d Hz: peak %.2f dBFS, %d samples at full scale; %d sync rows, at least %.1f dB over the 5 ms "
+                    "before, %.1f over the 100 ms before (those with no other within it)\n",
+                    rate, Song_Db(r.peak16), r.clipped, count, over5, over100);
+        check(r.clipped == 0, "no sample at full scale");
+        check(count == rows && over5 >= MinRise && over100 >= 6,
+              "every 0x00/0x01 row 10 dB over the 5 ms before, 6 dB over the 100 ms before");
+    }
 
     double xmp = XmpSeconds(argv[1]);
     if (xmp < 0) {

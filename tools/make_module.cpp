@@ -2,7 +2,8 @@
 // Writes the demo's song: an XM module (version 0x0104) whose order table,
 // pattern lengths, speeds and Zxx sync effects the scenes are timed by. The
 // instruments are synthesized and the arrangement composed here, in A minor
-// at 165 BPM. Same program, same bytes.
+// at 165 BPM, with its stereo image, echoes and the level of each pattern
+// (docs/song.md). Same program, same bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,11 @@ const int Channels = 14;
 const int SyncChannel = 13;  // Zxx and speed effects only; never a note
 const int PatternCount = 50;
 const int FxSpeed = 0x0F;
+const int FxPanning = 0x08;
+const int FxPanningSlide = 0x19;       // 'P'
 const int FxVolumeSlide = 0x0A;
+const int FxGlobalVolume = 0x10;       // 'G'
+const int FxGlobalVolumeSlide = 0x11;  // 'H'
 const int FxZ = 35;          // 'Z'
 const uint8_t KeyOff = 97;
 
@@ -219,7 +224,7 @@ Instrument Lead()
             pulse += std::sin(M_PI * k * 0.3) / k * std::cos(2 * M_PI * k * 64 * (double)i / length);
         v.push_back(pulse + 0.6 * Saw(i, length, 65, 10));
     }
-    return Looped("lead", v, 0.8);
+    return Looped("lead", v, 0.95);
 }
 
 // Plucked string (Karplus-Strong) with an exact period of 128 frames.
@@ -275,19 +280,19 @@ std::vector<Instrument> MakeInstruments()
     };
     std::vector<Instrument> list = {
         oneShot("kick", Kick(), 0.95, 128),
-        oneShot("snare", Snare(), 0.8, 120),
-        oneShot("closed hat", Hat(0.07, 55.0), 0.5, 160),
-        oneShot("open hat", Hat(0.5, 7.0), 0.45, 160),
-        oneShot("clap", Clap(), 0.8, 136),
-        oneShot("crash", Crash(), 0.55, 100),
-        oneShot("rim", Rim(), 0.6, 96),
+        oneShot("snare", Snare(), 0.9, 128),
+        oneShot("closed hat", Hat(0.07, 55.0), 0.8, 220),
+        oneShot("open hat", Hat(0.5, 7.0), 0.7, 40),
+        oneShot("clap", Clap(), 0.9, 128),
+        oneShot("crash", Crash(), 0.7, 40),
+        oneShot("rim", Rim(), 0.7, 40),
         Bass(),
         Sub(),
-        Pad("warm pad", 10, 0.6),
-        Pad("strings", 6, 0.6),
+        Pad("warm pad", 10, 0.9),
+        Pad("strings", 6, 0.9),
         Lead(),
-        oneShot("pluck", Pluck(), 0.8, 80),
-        oneShot("bell", Bell(), 0.7, 176),
+        oneShot("pluck", Pluck(), 0.95, 56),
+        oneShot("bell", Bell(), 0.9, 204),
         oneShot("riser", Riser(), 0.6, 128),
     };
     Instrument& bass = list[BassSaw - 1];
@@ -308,6 +313,7 @@ std::vector<Instrument> MakeInstruments()
     lead.vibratoDepth = 3;
     lead.vibratoRate = 10;
     lead.vibratoSweep = 48;
+    lead.panning = 176;
     return list;
 }
 
@@ -672,9 +678,17 @@ void FadeOut(int p, int row, int ch, int step)
     Patterns[p].At(row, ch).parameter = (uint8_t)std::clamp(step, 1, 15);
 }
 
-// Every 0x00/0x01 flash is heard as a hit standing clear of the music: over
-// the row before it the drums fade out and the held bass and pads fall to a
-// quarter, and on the flash row the held voices come back under the new hit.
+bool IsFlashRow(int p, int row)
+{
+    for (const ZxxRows& z : SyncTable)
+        if (z.pattern == p && z.parameter <= 1 && std::count(z.rows.begin(), z.rows.end(), row)) return true;
+    return false;
+}
+
+// Every 0x00/0x01 flash is heard as a hit standing clear of the music: on
+// the row before it everything drops to a quarter and fades on (unless that
+// row is a flash itself, whose hit then only fades), and on the flash row the
+// voices still sounding come back under the new hit.
 void ClearBeforeFlashes()
 {
     for (const ZxxRows& z : SyncTable) {
@@ -685,17 +699,126 @@ void ClearBeforeFlashes()
             else
                 for (int o = 1; o < OrderCount; o++)
                     if (Orders[o] == z.pattern) before.push_back({Orders[o - 1], Patterns[Orders[o - 1]].rows - 1});
-            for (auto [p, r] : before)
-                for (int ch : {ChKick, ChSnare}) FadeOut(p, r, ch, 15);
-            for (int ch : {ChBass, ChPad1, ChPad2, ChPad3, ChSub}) {
+            // A note starting on that row only starts at an eighth: its
+            // effect column keeps its place in the stereo image.
+            auto drop = [&](int ch, int step) {
+                for (auto [p, r] : before) {
+                    int volume = VolumeAt(p, r, ch);
+                    bool flash = IsFlashRow(p, r), note = Patterns[p].At(r, ch).note;
+                    if (volume > 0 && !flash) Patterns[p].At(r, ch).volume = (uint8_t)(0x10 + volume / (note ? 8 : 4));
+                    if (flash || !note) FadeOut(p, r, ch, step < 0 ? (volume * 7 + 39) / 40 : step);
+                }
+            };
+            for (int ch : {ChKick, ChSnare, ChHat, ChPerc}) drop(ch, 15);
+            for (int ch : {ChBass, ChPad1, ChPad2, ChPad3, ChLead, ChArp, ChBell, ChSub, ChFx}) {
                 // A held voice is set back to its volume on the flash row,
                 // which is known only within one pattern.
                 Cell& hit = Patterns[z.pattern].At(row, ch);
                 int volume = row > 0 ? VolumeAt(z.pattern, row - 1, ch) : -1;
                 if (!hit.note && volume <= 0) continue;
                 if (!hit.note) hit.volume = (uint8_t)(0x10 + volume);
-                for (auto [p, r] : before) FadeOut(p, r, ch, (VolumeAt(p, r, ch) * 3 + 19) / 20);
+                drop(ch, -1);
             }
+        }
+    }
+}
+
+// The stereo image: where each channel of the arrangement sits, 0 left to 255
+// right. Kick, snare and bass in the middle, the chord's three voices spread.
+// An instrument's own panning is its channel's, for a note whose effect
+// column holds another effect.
+const uint8_t ChannelPan[] = {128, 128, 220, 40, 128, 16, 96, 236, 176, 56, 204, 128, 128};
+
+// Echoes: the lead, bell and arpeggio repeated a dotted eighth later, quieter,
+// on a channel the pattern leaves free and on the other side.
+void Echoes()
+{
+    const int sources[] = {ChLead, ChBell, ChArp};
+    const int spare[] = {ChFx, ChBell, ChArp, ChLead};
+    for (int p = 0; p < PatternCount; p++) {
+        Pattern& pat = Patterns[p];
+        auto used = [&](int ch) {
+            for (int row = 0; row < pat.rows; row++)
+                if (pat.At(row, ch).note) return true;
+            return false;
+        };
+        std::vector<int> free;
+        for (int ch : spare)
+            if (!used(ch)) free.push_back(ch);
+        int delay = pat.rows == 128 ? 6 : 3;  // speed 3 plays two rows a sixteenth
+        for (int from : sources) {
+            if (free.empty() || !used(from)) continue;
+            int to = free.front();
+            free.erase(free.begin());
+            for (int row = pat.rows - 1 - delay; row >= 0; row--) {
+                const Cell& c = pat.At(row, from);
+                if (!c.note) continue;
+                Cell& e = pat.At(row + delay, to);
+                e = c;
+                if (c.volume) e.volume = (uint8_t)(0x10 + (c.volume - 0x10) * 9 / 20);
+                e.effect = FxPanning;
+                e.parameter = (uint8_t)(255 - ChannelPan[from] + (ChannelPan[from] > 128 ? -24 : 24));
+            }
+        }
+    }
+}
+
+// The arc over the song, as a gain per pattern in dB: a quiet opening that
+// builds into the credits, the theme and the break, calmer fractals, the
+// breakdown before the lift, the double-time part fullest.
+void Arc()
+{
+    const std::pair<int, double> gains[] = {
+        {18, -3}, {5, -8}, {0, -6}, {48, -4}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {6, 2},
+        {8, 1.5}, {9, 1.5}, {7, 2}, {10, 2}, {11, 3}, {12, 3}, {14, 1.5}, {15, 1.5}, {16, 1.5}, {17, 1.5},
+        {21, 2}, {22, 2}, {26, 2}, {20, -3}, {19, -3}, {23, -2}, {24, 0},
+        {25, 4}, {28, 4}, {29, 4}, {30, 4}, {31, 4}, {49, 4}};
+    for (auto [p, db] : gains)
+        for (Cell& c : Patterns[p].cells)
+            if (c.volume) c.volume = (uint8_t)(0x10 + std::min(64L, std::lround((c.volume - 0x10) * std::pow(10.0, db / 20))));
+}
+
+// A cell of the row with neither a note nor an effect, for an effect that
+// belongs to no channel.
+Cell& FreeCell(Pattern& pat, int row)
+{
+    for (int ch = 0;; ch++) {
+        Cell& c = pat.At(row, ch);
+        if (ch == SyncChannel) std::abort();  // a row with every channel busy: no place for it
+        if (!c.note && !c.effect) return c;
+    }
+}
+
+// Global volume is full from each pattern's first row, except in the close,
+// which fades over its two passes; then every note sets its channel's place
+// in the stereo image (an echo has its own).
+void Place()
+{
+    for (int p = 0; p < PatternCount; p++) {
+        Pattern& pat = Patterns[p];
+        if (p == 49) {
+            for (int row = 8; row < 64; row += 4) {
+                Cell& c = FreeCell(pat, row);
+                c.effect = FxGlobalVolumeSlide;
+                c.parameter = 0x01;
+            }
+        } else {
+            Cell& c = FreeCell(pat, 0);
+            c.effect = FxGlobalVolume;
+            c.parameter = 0x40;
+        }
+        for (int row = 0; row < pat.rows; row++)
+            for (int ch = 0; ch < SyncChannel; ch++) {
+                Cell& c = pat.At(row, ch);
+                if (c.instrument && !c.effect) c.effect = FxPanning, c.parameter = ChannelPan[ch];
+            }
+        // A riser sweeps from left to right as it swells.
+        bool sweeping = false;
+        for (int row = 0; row < pat.rows; row++) {
+            Cell& c = pat.At(row, ChFx);
+            if (c.note) sweeping = c.instrument == Riser1;
+            if (c.note && sweeping && c.effect == FxPanning) c.parameter = 48;
+            else if (sweeping && !c.effect) c.effect = FxPanningSlide, c.parameter = 0x10;
         }
     }
 }
@@ -738,9 +861,12 @@ void Compose()
     DoubleTime(30, 3);
     DoubleTime(31, 4);
     Close(49);
+    Echoes();
+    Arc();
     DrumsOnSyncRows();
     ReleaseUnused();
     ClearBeforeFlashes();
+    Place();
 
     for (const ZxxRows& z : SyncTable)
         for (int row : z.rows) Patterns[z.pattern].At(row, SyncChannel) = Cell{0, 0, 0, FxZ, z.parameter};

@@ -8,7 +8,7 @@
 // from the click on Go! to the first frame and how long after being asked
 // each jump in the song was heard. QUILLORY_LATENCY_HINT, where set, is the
 // audio context's latencyHint ('interactive', 'balanced', 'playback' or
-// seconds) in place of the page's own (Quillory.latencyHint).
+// seconds) in place of the page's own (QuilloryProbe.sound.latencyHint).
 // With --control, the same engine's control: the page's form, where Enter
 // opens an audio context as the page would and plays one 440 Hz oscillator
 // into it for SECONDS, with no demo, worklet or drawing.
@@ -59,7 +59,7 @@ function oscillator() {
     if (e.key !== 'Enter') return;
     e.stopImmediatePropagation();
     e.preventDefault();
-    const context = new AudioContext({ sampleRate: Number(document.getElementById('sample-rate').value), latencyHint: Quillory.latencyHint });
+    const context = new AudioContext({ sampleRate: Number(document.getElementById('sample-rate').value), latencyHint: QuilloryProbe.sound.latencyHint });
     const tone = new OscillatorNode(context, { frequency: 440 });
     const gain = new GainNode(context, { gain: 0.3 });
     tone.connect(gain).connect(context.destination);
@@ -87,12 +87,16 @@ try {
     console.log(`${engineName}: the oscillator's context was ${state}; console errors: ${errors.length ? errors.join(' | ') : 'none'}`);
     code = state === 'running' && !errors.length ? 0 : 1;
   } else {
-    if (!await until(page, () => Quillory.finished !== undefined, +seconds * 1000)) {
+    // The page's probes; a page built before they had an object of their own kept them in Quillory.
+    const ended = () => (typeof QuilloryProbe !== 'undefined' ? QuilloryProbe : Quillory).finished !== undefined;
+    if (!await until(page, ended, +seconds * 1000)) {
       await page.press('Escape');
-      await until(page, () => Quillory.finished !== undefined, 30000);
+      await until(page, ended, 30000);
     }
-    const [finished, frames, firstFrame, jumps] = await page.evaluate(() =>
-      [Quillory.finished, window.listenFrames, Quillory.firstFrameAt - Quillory.goAt, Quillory.jumps || []]);
+    const [finished, frames, firstFrame, jumps] = await page.evaluate(() => {
+      const probe = typeof QuilloryProbe !== 'undefined' ? QuilloryProbe : Quillory;
+      return [probe.finished, window.listenFrames, probe.firstFrameAt - probe.goAt, probe.jumps || []];
+    });
     fs.writeFileSync(framesOut, frames.join('\n') + '\n');
     const { errors } = await page.log();
     console.log(`${engineName}: Go! to the first frame ${firstFrame.toFixed(0)} ms`);

@@ -12,7 +12,7 @@ CAPTURE=$3
 VERSION=$4
 SOURCE=$5
 for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate lintian man; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup.sh installs it): skipped"; exit 77; }
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup.sh --tests installs it): skipped"; exit 77; }
 done
 . "$(dirname "$0")/check.sh"
 

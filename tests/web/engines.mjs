@@ -258,7 +258,13 @@ async function eventPage(page, url) {
   await page.goto(url);
   return {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
-    press: (key) => page.keyboard.press(key),
+    // A key, or keys held with it: 'Shift+Tab'.
+    async press(keys) {
+      const held = keys.split('+'), key = held.pop();
+      for (const k of held) await page.keyboard.down(k);
+      await page.keyboard.press(key);
+      for (const k of held.reverse()) await page.keyboard.up(k);
+    },
     click: (selector) => page.click(selector),
     title: () => page.title(),
     log: async () => log,
@@ -280,9 +286,13 @@ async function chromium({ sound } = {}) {
   const deaths = watchDeaths((p) => ['chromium', 'chromium gpu-process'].includes(label(p)), () => browser.close());
   return {
     renderer: 'SwiftShader',
-    open: (url) => deaths.guard((async () => {
-      const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+    // emulate: more of playwright's page options (a phone's viewport, scale
+    // and touch; reducedMotion), and network: CDP's emulated network conditions.
+    emulates: true,
+    open: (url, { network, ...emulate } = {}) => deaths.guard((async () => {
+      const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, ...emulate });
       page.on('crash', () => deaths.crashed((p) => label(p) === 'chromium renderer', 'the page crashed'));
+      if (network) await (await page.context().newCDPSession(page)).send('Network.emulateNetworkConditions', { offline: false, ...network });
       return guarded(await eventPage(page, url), deaths);
     })()),
     close() {
@@ -324,7 +334,7 @@ async function firefox({ sound } = {}) {
 }
 
 // W3C WebDriver classic over HTTP.
-const Keys = { Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C' };
+const Keys = { Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C', Shift: '\uE008', ArrowDown: '\uE015' };
 // WebKit draws the page with Mesa's llvmpipe. Mesa 22.3 lets a context that
 // checks whether a texture is in use walk every other context's queued
 // frames without their owners' lock (llvmpipe_flush_resource), so two threads
@@ -383,9 +393,12 @@ async function webkit({ sound } = {}) {
       const evaluate = (fn, arg) => call('POST', `${s}/execute/sync`, { script: `return (${fn})(arguments[0])`, args: [arg ?? null] });
       return guarded({
         evaluate,
-        press: (key) => call('POST', `${s}/actions`, {
-          actions: [{ type: 'key', id: 'keys', actions: [{ type: 'keyDown', value: Keys[key] }, { type: 'keyUp', value: Keys[key] }] }],
-        }),
+        // A key, or keys held with it ('Shift+Tab'); a letter as itself.
+        press: (keys) => {
+          const values = keys.split('+').map((k) => Keys[k] || k);
+          const steps = [...values.map((value) => ({ type: 'keyDown', value })), ...values.reverse().map((value) => ({ type: 'keyUp', value }))];
+          return call('POST', `${s}/actions`, { actions: [{ type: 'key', id: 'keys', actions: steps }] });
+        },
         async click(selector) {
           const element = await call('POST', `${s}/element`, { using: 'css selector', value: selector });
           await call('POST', `${s}/element/${Object.values(element)[0]}/click`, {});

@@ -24,7 +24,7 @@ async function open(query, before) {
   const script = (engine.preamble || '') + (before ? `\n(${before})();` : '');
   return engine.open(`${base}${server.page(script)}/${query}`);
 }
-const lose = () => { Quillory.ext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context'); Quillory.ext.loseContext(); };
+const lose = () => { window.LoseExt = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context'); window.LoseExt.loseContext(); };
 const noErrors = async (page, what) => {
   const { errors } = await page.log();
   check(errors.length === 0, `${what}: no console errors ${errors.join(' | ')}`);
@@ -32,8 +32,8 @@ const noErrors = async (page, what) => {
 // Escape ends the demo with 0, with no console error; then the page closes.
 const escapeAndClose = async (page, what) => {
   await page.press('Escape');
-  await waitFor(page, () => Quillory.finished !== undefined, 30000);
-  check(await page.evaluate(() => Quillory.finished) === 0, `${what}: Escape then ends the demo with 0`);
+  await waitFor(page, () => QuilloryProbe.finished !== undefined, 30000);
+  check(await page.evaluate(() => QuilloryProbe.finished) === 0, `${what}: Escape then ends the demo with 0`);
   await noErrors(page, what);
   await page.close();
 };
@@ -57,24 +57,22 @@ async function restore() {
   const cases = [['credits-1-fade-in', 10000], ['credits-2-turning', 13000], ['credits-3-tiles-zoom', 15500],
     ['credits-3-tiles-flash', 17600]];
   const page = await open(`index.html?size=160x120&fps=10&at=${cases.map((c) => c[1]).join(',')}`, () =>
-    addEventListener('DOMContentLoaded', () => {
-      const keep = Quillory.keepStill;
-      Quillory.keepStill = function (ms, ...rest) {
-        keep.call(this, ms, ...rest);
+    addEventListener('load', () => {
+      QuilloryProbe.onStill = (ms) => {
         if (ms !== 10000) return;
         const ext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
         ext.loseContext();
         setTimeout(() => ext.restoreContext(), 500);
       };
     }));
-  await waitFor(page, () => document.title.startsWith('Quillory - still') || Quillory.finished !== undefined, 300000);
+  await waitFor(page, () => document.title.startsWith('Quillory - still') || QuilloryProbe.finished !== undefined, 300000);
   check(await page.title() === 'Quillory - still 17600', 'restore: the stills are all taken');
   const { lines } = await page.log();
   check(lines.some((l) => l.startsWith('The picture was lost')) && lines.some((l) => l.startsWith('The picture is back')),
     'restore: the page saw the context go and come back');
   for (const [name, ms] of cases) {
     const still = await page.evaluate((t) => {
-      const s = Quillory.stills[t];
+      const s = QuilloryProbe.stills[t];
       return s && { width: s.width, height: s.height, rgba: Array.from(s.rgba) };
     }, ms);
     const want = readPng(path.join(goldenDir, name + '.png'));
@@ -90,11 +88,10 @@ async function restore() {
 // (before it is handed to the browser): its pixels unlike its commonest
 // colour. A frame of nothing but the clear colour has none.
 function probe() {
-  addEventListener('DOMContentLoaded', () => {
-    const next = Quillory.nextFrame;
-    Quillory.probe = { frames: 0, read: false, drawn: -1 };
-    Quillory.nextFrame = function () {
-      const p = Quillory.probe;
+  addEventListener('load', () => {
+    window.FrameProbe = { frames: 0, read: false, drawn: -1 };
+    QuilloryProbe.onFrame = () => {
+      const p = window.FrameProbe;
       p.frames++;
       if (p.read) {
         const canvas = document.getElementById('canvas'), gl = canvas.getContext('webgl2');
@@ -105,7 +102,6 @@ function probe() {
         p.drawn = words.length - Math.max(...counts.values());
         p.read = false;
       }
-      return next.call(this);
     };
   });
 }
@@ -117,9 +113,9 @@ async function startDemo(page) {
 }
 
 const drawnNow = async (page) => {
-  await page.evaluate(() => { Quillory.probe.read = true; });
-  await waitFor(page, () => !Quillory.probe.read, 5000);
-  return page.evaluate(() => Quillory.probe.drawn);
+  await page.evaluate(() => { window.FrameProbe.read = true; });
+  await waitFor(page, () => !window.FrameProbe.read, 5000);
+  return page.evaluate(() => window.FrameProbe.drawn);
 };
 
 async function live() {
@@ -127,13 +123,13 @@ async function live() {
   await startDemo(page);
   await waitFor(page, () => Module._Web_SongTime() >= 10000, 30000);
   const before = await drawnNow(page);
-  const clock = () => [Module._Web_SongTime(), Quillory.audio.currentTime * 1000, Quillory.probe.frames];
+  const clock = () => [Module._Web_SongTime(), QuilloryProbe.sound.context.currentTime * 1000, window.FrameProbe.frames];
   const at = await page.evaluate(clock);
   await page.evaluate(lose);
   await sleep(3000);
   const back = await page.evaluate(clock);
-  await page.evaluate(() => Quillory.ext.restoreContext());
-  await waitFor(page, () => Quillory.lost === null, 5000).catch(() => {});
+  await page.evaluate(() => window.LoseExt.restoreContext());
+  await waitFor(page, () => QuilloryProbe.canvas.lost === null, 5000).catch(() => {});
   const rate = (back[0] - at[0]) / (back[1] - at[1]), frames = back[2] - at[2];
   // The song follows what is heard: its time is held to the audio context's.
   check(back[0] - at[0] > 1000 && Math.abs(rate - 1) < 0.05,
@@ -188,15 +184,15 @@ async function gone() {
   await waitFor(page, () => Module._Web_SongTime() >= 2000, 30000);
   const lostAt = Date.now();
   await page.evaluate(lose);
-  await waitFor(page, () => Quillory.finished !== undefined, 20000);
+  await waitFor(page, () => QuilloryProbe.finished !== undefined, 20000);
   const waited = Date.now() - lostAt;
-  check(await page.evaluate(() => Quillory.finished) === 0, `gone: the demo ends with 0, as on Escape (${waited} ms after the loss)`);
+  check(await page.evaluate(() => QuilloryProbe.finished) === 0, `gone: the demo ends with 0, as on Escape (${waited} ms after the loss)`);
   check(waited >= 5000 && waited < 8000, 'gone: about 5 s after the loss');
   const box = await page.evaluate(() => [...document.querySelectorAll('#boxes .box')].map((b) => [b.firstChild.textContent, b.lastChild.textContent]));
   check(JSON.stringify(box) === JSON.stringify([['Quillory', 'The browser took the picture away and did not give it back within 5 seconds.']]),
     `gone: the page says why ${JSON.stringify(box)}`);
   check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory has ended.', 'gone: the page says it has ended');
-  check(await page.evaluate(() => Quillory.audio === null), 'gone: the audio context is closed');
+  check(await page.evaluate(() => QuilloryProbe.sound.context === null), 'gone: the audio context is closed');
   await noErrors(page, 'gone');
   await page.close();
 }

@@ -6,7 +6,9 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-export function serve(folder) {
+// With precompressed, a file's .br or .gz is sent in its place to a
+// browser that takes it, as a static server set up for them would.
+export function serve(folder, { precompressed = false } = {}) {
   const dir = path.resolve(folder);
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
   const scripts = [];
@@ -17,8 +19,16 @@ export function serve(folder) {
       res.writeHead(404);
       return res.end();
     }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    if (n === undefined || path.basename(file) !== 'index.html') return fs.createReadStream(file).pipe(res);
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    if (n === undefined || path.basename(file) !== 'index.html') {
+      const takes = req.headers['accept-encoding'] || '';
+      const packed = precompressed && [['br', '.br'], ['gzip', '.gz']].find(([name, ext]) => takes.includes(name) && fs.existsSync(file + ext));
+      const sent = packed ? file + packed[1] : file;
+      if (packed) headers['Content-Encoding'] = packed[0];
+      res.writeHead(200, { ...headers, 'Content-Length': fs.statSync(sent).size });
+      return fs.createReadStream(sent).pipe(res);
+    }
+    res.writeHead(200, headers);
     res.end(fs.readFileSync(file, 'utf8').replace('<head>', `<head>\n<script>${scripts[n]}</script>`));
   });
   server.page = (script) => `/p/${scripts.push(script) - 1}`;

@@ -32,7 +32,7 @@ async function start(music) {
     window.Samples = [];
     let last = [0, -1];
     window.Sampler = setInterval(() => {
-      const c = Quillory.audio, now = performance.now(), time = c ? c.currentTime * 1000 : 0;
+      const c = QuilloryProbe.sound.context, now = performance.now(), time = c ? c.currentTime * 1000 : 0;
       Samples.push([Module._Web_SongTime(), now, time, c ? c.state : 'none', time !== last[1] && now - last[0] < 12]);
       last = [now, time];
     }, 5);
@@ -62,8 +62,8 @@ async function end(page, what) {
   const back = all.filter((s, i) => i > 0 && s[0] < all[i - 1][0]).length;
   check(back === 0, `${what}: the song time never goes back (${all.length} samples)`);
   await page.press('Escape');
-  check(await waited(page, () => Quillory.finished === 0, 30000), `${what}: Escape ends the demo with 0`);
-  check(await page.evaluate(() => Quillory.audio === null && !Quillory.songNode && !Quillory.pacer && !Quillory.audioUnwatch),
+  check(await waited(page, () => QuilloryProbe.finished === 0, 30000), `${what}: Escape ends the demo with 0`);
+  check(await page.evaluate(() => QuilloryProbe.sound.context === null && !QuilloryProbe.sound.node && !QuilloryProbe.sound.pacer && !QuilloryProbe.sound.unwatch),
     `${what}: no sound, pacer or watcher is left running`);
   const { errors } = await page.log();
   check(errors.length === 0, `${what}: no console errors ${errors.join(' | ')}`);
@@ -78,20 +78,20 @@ async function suspendedUntilVisible() {
   const page = await start(true);
   await sleep(2000);
   const t0 = await page.evaluate(() => {
-    const c = Quillory.audio, resume = c.resume.bind(c);
+    const c = QuilloryProbe.sound.context, resume = c.resume.bind(c);
     window.ResumeHeld = true;
     c.resume = () => (ResumeHeld ? Promise.reject(new Error('not now')) : resume());
     c.suspend();
     return performance.now();
   });
-  check(await waited(page, () => Quillory.audio.state === 'suspended', 3000), `${what}: the context is suspended`);
+  check(await waited(page, () => QuilloryProbe.sound.context.state === 'suspended', 3000), `${what}: the context is suspended`);
   await sleep(4000);
   const t1 = await page.evaluate(() => {
     ResumeHeld = false;
     document.dispatchEvent(new Event('visibilitychange'));
     return performance.now();
   });
-  check(await waited(page, () => Quillory.audio.state === 'running', 5000), `${what}: the page resumes the context when it is shown`);
+  check(await waited(page, () => QuilloryProbe.sound.context.state === 'running', 5000), `${what}: the page resumes the context when it is shown`);
   await sleep(7000);
   const all = await samples(page);
   // From half a second after the context was seen suspended (a busy engine
@@ -124,9 +124,9 @@ async function suspendedAndResumed() {
   const what = 'suspended and resumed at once';
   const page = await start(true);
   await sleep(2000);
-  const t0 = await page.evaluate(() => { Quillory.audio.suspend(); return performance.now(); });
-  check(await waited(page, () => Quillory.audio.state === 'running' && Samples.some((s) => s[3] === 'suspended'), 5000) ||
-    await page.evaluate(() => Quillory.audio.state === 'running'), `${what}: the context runs again`);
+  const t0 = await page.evaluate(() => { QuilloryProbe.sound.context.suspend(); return performance.now(); });
+  check(await waited(page, () => QuilloryProbe.sound.context.state === 'running' && Samples.some((s) => s[3] === 'suspended'), 5000) ||
+    await page.evaluate(() => QuilloryProbe.sound.context.state === 'running'), `${what}: the context runs again`);
   await sleep(4000);
   const all = await samples(page);
   const [rate, worst] = rates(between(all, t0 - 200, Infinity));

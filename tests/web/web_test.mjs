@@ -30,7 +30,7 @@ const goFocused = (page) => waitFor(page, () => document.activeElement && docume
 const errors = async (page) => (await page.log()).errors;
 
 const finished = (page, ms = 30000) =>
-  waitFor(page, () => Quillory.finished !== undefined, ms).then(() => page.evaluate(() => Quillory.finished));
+  waitFor(page, () => QuilloryProbe.finished !== undefined, ms).then(() => page.evaluate(() => QuilloryProbe.finished));
 const noErrors = async (page, what = '') => {
   const list = await errors(page);
   check(list.length === 0, `${what}no console errors ${list.join(' | ')}`);
@@ -68,7 +68,7 @@ async function golden([goldenDir]) {
   check(await page.title() === `Quillory - still ${cases[cases.length - 1][1]}`, 'the title names the last still');
   for (const [name, ms] of cases) {
     const still = await page.evaluate((t) => {
-      const s = Quillory.stills[t];
+      const s = QuilloryProbe.stills[t];
       return s && { width: s.width, height: s.height, rgba: Array.from(s.rgba) };
     }, ms);
     if (!still) { check(false, `${name}: no still at ${ms} ms`); continue; }
@@ -94,7 +94,7 @@ async function golden([goldenDir]) {
 }
 
 // How soon a jump asked for is heard, in ms: within the latency the page asks
-// for (Quillory.latencyHint) or the context's own where that is longer (its
+// for (QuilloryProbe.sound.latencyHint) or the context's own where that is longer (its
 // base and output latency: Chromium holds about three buffers of the size
 // asked for, Firefox ignores the hint); the message reaches the worklet at the
 // audio thread's next buffer, up to a base latency later (Chromium renders a
@@ -114,7 +114,7 @@ async function demo([capture]) {
   const page = await open(`index.html?delay=${Delay}`);
   await goFocused(page);
   await page.press('Enter');
-  await waitFor(page, () => Quillory.audio && Quillory.audio.state === 'running', 10000);
+  await waitFor(page, () => QuilloryProbe.sound.context && QuilloryProbe.sound.context.state === 'running', 10000);
   // The song starts once the scenes are prepared; the clock is compared from then on.
   await waitFor(page, () => Module._Web_SongTime() > 0, 30000);
   // The context's time (and so the heard time) moves only when its audio
@@ -123,7 +123,7 @@ async function demo([capture]) {
   // time moving (a frame drawn meanwhile can hold the page's thread longer),
   // as the clock itself is set from the heard time then.
   const afterRender = () => page.evaluate(async () => {
-    const context = Quillory.audio;
+    const context = QuilloryProbe.sound.context;
     for (let last = context.currentTime, end = performance.now() + 3000; performance.now() < end;) {
       const before = performance.now();
       await new Promise((done) => setTimeout(done, 4));
@@ -132,7 +132,7 @@ async function demo([capture]) {
       last = context.currentTime;
     }
     return [Module._Web_SongTime(), context.currentTime * 1000,
-      Quillory.heardTime(context) * 1000 - Quillory.songStart * 1000 / context.sampleRate];
+      QuilloryProbe.sound.heardTime(context) * 1000 - QuilloryProbe.sound.songStart * 1000 / context.sampleRate];
   });
   const samples = [];
   for (let i = 0; i <= 40; i++) {
@@ -159,7 +159,7 @@ async function demo([capture]) {
   await page.evaluate((o) => Module._Web_SongJump(o), target);
   await waitFor(page, (o) => Module._Web_SongOrder() === o, 2000, target).catch(() => {});
   const [jumps, hint, base, output] = await page.evaluate(() =>
-    [Quillory.jumps, Quillory.latencyHint * 1000, (Quillory.audio.baseLatency || 0) * 1000, (Quillory.audio.outputLatency || 0) * 1000]);
+    [QuilloryProbe.jumps, QuilloryProbe.sound.latencyHint * 1000, (QuilloryProbe.sound.context.baseLatency || 0) * 1000, (QuilloryProbe.sound.context.outputLatency || 0) * 1000]);
   check(await page.evaluate(() => Module._Web_SongOrder()) === target, `a jump from order ${order} to ${target} is heard`);
   const allowed = jumpAllowed(hint, base, output);
   check(jumps.length === 1 && jumps[0] >= 0 && jumps[0] < allowed,
@@ -167,7 +167,7 @@ async function demo([capture]) {
   await page.press('Escape');
   check(await finished(page) === 0, 'Escape ends the demo with 0');
   check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory has ended.', 'the page says it has ended');
-  check(await page.evaluate(() => Quillory.audio === null), 'the audio context is closed');
+  check(await page.evaluate(() => QuilloryProbe.sound.context === null), 'the audio context is closed');
   await noErrors(page);
 }
 
@@ -195,7 +195,7 @@ async function dialog() {
   await page.press('Enter');   // on Cancel
   check(await finished(page) === 0, 'Enter on Cancel ends with 0');
   check(await page.evaluate(() => document.getElementById('status').textContent) === 'Setup cancelled: the demo did not start.', 'the page says the setup was cancelled');
-  check(await page.evaluate(() => document.getElementById('stage').hidden && Quillory.audio === null), 'no canvas and no sound were started');
+  check(await page.evaluate(() => document.getElementById('stage').hidden && QuilloryProbe.sound.context === null), 'no canvas and no sound were started');
   await noErrors(page);
   await page.close();
 
@@ -221,7 +221,7 @@ async function dialog() {
   await sleep(3000);
   const t1 = await page.evaluate(() => [Module._Web_SongTime(), performance.now()]);
   const rate = (t1[0] - t0[0]) / (t1[1] - t0[1]);
-  check(await page.evaluate(() => Quillory.audio === null), 'without music no audio context is made');
+  check(await page.evaluate(() => QuilloryProbe.sound.context === null), 'without music no audio context is made');
   check(Math.abs(rate - 1) < 0.05, `the song runs silently at wall-clock pace (ratio ${rate.toFixed(3)})`);
   await page.click('#close');
   check(await finished(page) === 0, 'the close control ends the demo with 0');
@@ -256,7 +256,7 @@ async function failures() {
     const box = await page.evaluate(() => [...document.querySelectorAll('#boxes .box')].map((b) => [b.firstChild.textContent, b.lastChild.textContent]));
     check(JSON.stringify(box) === JSON.stringify([[caption, text]]), `${name}: the page shows the box ${JSON.stringify(box)}`);
     check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory could not start.', `${name}: the page says it could not start`);
-    check(await page.evaluate(() => Quillory.audio === null && !Quillory.songNode && !Quillory.pacer), `${name}: no sound is left running`);
+    check(await page.evaluate(() => QuilloryProbe.sound.context === null && !QuilloryProbe.sound.node && !QuilloryProbe.sound.pacer), `${name}: no sound is left running`);
     await noErrors(page, `${name}: `);
     await page.close();
   }
@@ -296,17 +296,13 @@ async function bench([capture, fps = '60']) {
   page = await open('index.html');
   await goFocused(page);
   await page.press('Enter');
-  await waitFor(page, () => Quillory.firstFrameAt, 30000);
-  console.log(`Go! to the first frame: ${(await page.evaluate(() => Quillory.firstFrameAt - Quillory.goAt)).toFixed(0)} ms`);
+  await waitFor(page, () => QuilloryProbe.firstFrameAt, 30000);
+  console.log(`Go! to the first frame: ${(await page.evaluate(() => QuilloryProbe.firstFrameAt - QuilloryProbe.goAt)).toFixed(0)} ms`);
   // Frames a second of the real path, with sound: frame ends counted over 20 s.
-  await page.evaluate(() => {
-    const next = Quillory.nextFrame;
-    Quillory.frameCount = 0;
-    Quillory.nextFrame = function () { Quillory.frameCount++; return next.call(this); };
-  });
+  const frames0 = await page.evaluate(() => QuilloryProbe.frames);
   const t0 = Date.now();
   await sleep(20000);
-  const frames = await page.evaluate(() => Quillory.frameCount);
+  const frames = await page.evaluate(() => QuilloryProbe.frames) - frames0;
   console.log(`frames a second, 20 s from the first frame: ${(frames * 1000 / (Date.now() - t0)).toFixed(1)}`);
   await page.press('Escape');
   await finished(page);

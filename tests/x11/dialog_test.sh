@@ -21,5 +21,22 @@ for entry in "${CASES[@]}"; do
     expect_exit "$name" "$pid"
     check "$name" "record" "$(cat "$OUT")" "$expected"
 done
-rm -f "$OUT"
+
+# The desktop's reduced-motion setting, read after the dialog: GTK's
+# gtk-enable-animations, from a settings file of a private configuration.
+ERR=$(mktemp)
+for animations in true false; do
+    config=$(mktemp -d)
+    mkdir "$config/gtk-3.0"
+    printf '[Settings]\ngtk-enable-animations=%s\n' "$animations" >"$config/gtk-3.0/settings.ini"
+    name="gtk-enable-animations=$animations"
+    XDG_CONFIG_HOME=$config launch "$OUT" "$ERR" "$DRIVER" || continue
+    pid=$PID
+    case_actions "$name" "$DIALOG" "key:Return"
+    expect_exit "$name" "$pid"
+    check "$name" "reduced motion" "$(grep '^reduced-motion' "$ERR")" \
+        "reduced-motion $([ "$animations" = false ] && echo 1 || echo 0)"
+    rm -rf "$config"
+done
+rm -f "$OUT" "$ERR"
 finish
