@@ -170,7 +170,7 @@ function howItEnded(proc) {
 // later is ended with that message. stop() before closing the browser.
 const Deaths = { every: 500, grace: 10000 };
 function watchDeaths(vital, close, lastWords = () => '') {
-  let known = processTree(process.pid), gone = [], death = null, timer, forced;
+  let known = new Map(), gone = [], death = null, timer, forced;
   let fail;
   const died = new Promise((_, reject) => { fail = reject; });
   died.catch(() => {});
@@ -192,11 +192,17 @@ function watchDeaths(vital, close, lastWords = () => '') {
     for (const [pid, p] of known) {
       if ((now.has(pid) || fs.existsSync(`/proc/${pid}`)) && now.get(pid)?.state !== 'Z') continue;
       gone.push(p);
-      if (vital(p)) report(`${label(p)} (pid ${pid}) died: ${howItEnded(p)}`);
+      // Seen as itself for a second: not a helper just forked that has yet to run a program of its own.
+      if (p.seen > 2 && vital(p)) report(`${label(p)} (pid ${pid}) died: ${howItEnded(p)}`);
     }
-    for (const [pid, p] of now) known.set(pid, p);
+    for (const [pid, p] of now) {
+      const before = known.get(pid);
+      p.seen = before && label(before) === label(p) ? before.seen + 1 : 1;
+      known.set(pid, p);
+    }
     for (const p of gone) known.delete(p.pid);
   };
+  look();
   timer = setInterval(look, Deaths.every);
   return {
     died,
