@@ -14,13 +14,21 @@ export function finish() {
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// Polls fn(arg) in the page until it is true; an exception counts as false.
+// What a page's calls fail with once a process of its browser has died
+// (tests/web/engines.mjs): no wait outlasts it.
+export class BrowserDied extends Error { name = 'BrowserDied'; }
+
+// Polls fn(arg) in the page until it is true; an exception counts as false,
+// but a browser that died ends the wait.
 export async function waitFor(page, fn, ms = 30000, arg) {
   let last;
   for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
     try {
       if (await page.evaluate(fn, arg)) return;
-    } catch (error) { last = error; }
+    } catch (error) {
+      if (error instanceof BrowserDied) throw error;
+      last = error;
+    }
   }
   throw new Error(`timed out after ${ms} ms waiting for ${fn}${last ? ': ' + last.message : ''}`);
 }

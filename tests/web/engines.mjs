@@ -14,6 +14,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { BrowserDied, check, finish } from './checks.mjs';
 
 export const Executables = {
   chromium: '/usr/bin/chromium',
@@ -106,6 +107,131 @@ async function stopAll(list) {
   }
 }
 
+// Every process below `root`, pid -> { name, args, state, tids }, read from /proc.
+function processTree(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const [, name, state, ppid] = /^\d+ \((.*)\) (\S) (\d+)/s.exec(fs.readFileSync(`/proc/${entry}/stat`, 'utf8'));
+      if (!children.has(+ppid)) children.set(+ppid, []);
+      children.get(+ppid).push({ pid: +entry, name, state });
+    } catch { /* ended meanwhile */ }
+  }
+  const tree = new Map();
+  const walk = (pid) => {
+    for (const p of children.get(pid) || []) {
+      try {
+        // Chromium's helpers rewrite theirs as one string, spaces between.
+        const args = fs.readFileSync(`/proc/${p.pid}/cmdline`, 'utf8').replace(/\0$/, '').split('\0');
+        p.args = args.length === 1 ? args[0].split(' ') : args;
+        p.tids = fs.readdirSync(`/proc/${p.pid}/task`).map(Number);
+      } catch { p.args = []; p.tids = []; }
+      tree.set(p.pid, p);
+      walk(p.pid);
+    }
+  };
+  walk(root);
+  return tree;
+}
+
+// A process's name as a person knows it: its program, and the kind of helper
+// (Chromium's --type=, Firefox's last word after -contentproc).
+function label(p) {
+  const type = p.args.find((a) => a.startsWith('--type='))?.slice(7) || (p.args.includes('-contentproc') && p.args.at(-1));
+  return (p.args[0] ? path.basename(p.args[0]) : p.name) + (type ? ` ${type}` : '');
+}
+
+// The processes below this one: what a test may end to see a browser die.
+export function processesBelow() {
+  return [...processTree(process.pid).values()].map((p) => ({ pid: p.pid, name: label(p), args: p.args }));
+}
+
+// How a process that is gone ended, from the kernel's log: a fault in any of
+// its threads is logged there (e.g. "ThreadedCompositor[1234]: segfault at ...
+// in swrast_dri.so[...]"), a kill by another process is not.
+function howItEnded(proc) {
+  let log = '';
+  try { log = execFileSync('dmesg', { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }); } catch { /* not readable here */ }
+  const tids = new Set(proc.tids.length ? proc.tids : [proc.pid]);
+  const line = log.split('\n').reverse().find((l) => {
+    const m = /\[(\d+)\][: ].*(segfault|general protection|trap|invalid opcode|divide error)/.exec(l);
+    return m && tids.has(+m[1]);
+  });
+  if (line) return `the kernel logged: ${line.replace(/^\[[ \d.]+\] /, '').slice(0, 240)}`;
+  return log ? 'no fault of it is in the kernel log: killed, or it ended itself'
+    : 'how is not known (the kernel log is not readable here)';
+}
+
+// Watches the processes below this one (the browser and its helpers) twice a
+// second. A process for which `vital(p)` holds that ends, or one that the
+// engine reports crashed (crashed(kind)), fails every later page call with a
+// message naming it, its pid and how it ended; a test still running 10 s
+// later is ended with that message. stop() before closing the browser.
+const Deaths = { every: 500, grace: 10000 };
+function watchDeaths(vital, close, lastWords = () => '') {
+  let known = new Map(), gone = [], death = null, timer, forced;
+  let fail;
+  const died = new Promise((_, reject) => { fail = reject; });
+  died.catch(() => {});
+  const report = (message) => {
+    if (death) return;
+    const words = lastWords();
+    death = new BrowserDied(message + (words ? `; the browser's last output: ${words}` : ''));
+    clearInterval(timer);
+    fail(death);
+    forced = setTimeout(async () => {
+      check(false, message);
+      await close().catch(() => {});
+      finish();
+    }, Deaths.grace);
+    forced.unref();
+  };
+  const look = () => {
+    const now = processTree(process.pid);
+    for (const [pid, p] of known) {
+      if ((now.has(pid) || fs.existsSync(`/proc/${pid}`)) && now.get(pid)?.state !== 'Z') continue;
+      gone.push(p);
+      // Seen as itself for a second: not a helper just forked that has yet to run a program of its own.
+      if (p.seen > 2 && vital(p)) report(`${label(p)} (pid ${pid}) died: ${howItEnded(p)}`);
+    }
+    for (const [pid, p] of now) {
+      const before = known.get(pid);
+      p.seen = before && label(before) === label(p) ? before.seen + 1 : 1;
+      known.set(pid, p);
+    }
+    for (const p of gone) known.delete(p.pid);
+  };
+  look();
+  timer = setInterval(look, Deaths.every);
+  return {
+    died,
+    // Fails when the browser dies first.
+    guard(promise) {
+      promise.catch(() => {});   // what a dead browser's call fails with is told as its death
+      return death ? Promise.reject(death) : Promise.race([promise, died]);
+    },
+    // The engine says one of its processes crashed (`said`): the last gone that `which` holds for.
+    crashed(which, said) {
+      look();
+      const p = [...gone].reverse().find(which);
+      report(p ? `${label(p)} (pid ${p.pid}) died (${said}): ${howItEnded(p)}` : `a browser process died (${said})`);
+    },
+    stop() { clearInterval(timer); clearTimeout(forced); },
+  };
+}
+
+// The page's calls, each failing at once once the browser has died; an
+// error that `crash` recognises as a crashed page's is reported as that.
+function guarded(page, deaths, crash = () => null) {
+  const sees = (error) => {
+    const which = crash(error);
+    if (which) deaths.crashed(...which);
+    throw error;
+  };
+  return Object.fromEntries(Object.entries(page).map(([name, call]) => [name, (...a) => deaths.guard(call(...a).catch(sees))]));
+}
+
 // An X server on a display of its own, a window manager, and a PulseAudio
 // whose only output is a null sink (or the server `sound`); the environment
 // that reaches them.
@@ -161,17 +287,24 @@ async function chromium({ sound } = {}) {
       '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--autoplay-policy=no-user-gesture-required'],
   });
+  // The browser and its GPU process live as long as the browser; a page's
+  // renderer ends with its page, so only a crash the page reports counts.
+  const deaths = watchDeaths((p) => ['chromium', 'chromium gpu-process'].includes(label(p)), () => browser.close());
   return {
     renderer: 'SwiftShader',
     // emulate: more of playwright's page options (a phone's viewport, scale
     // and touch; reducedMotion), and network: CDP's emulated network conditions.
     emulates: true,
-    open: async (url, { network, ...emulate } = {}) => {
+    open: (url, { network, ...emulate } = {}) => deaths.guard((async () => {
       const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, ...emulate });
+      page.on('crash', () => deaths.crashed((p) => label(p) === 'chromium renderer', 'the page crashed'));
       if (network) await (await page.context().newCDPSession(page)).send('Network.emulateNetworkConditions', { offline: false, ...network });
-      return eventPage(page, url);
+      return guarded(await eventPage(page, url), deaths);
+    })()),
+    close() {
+      deaths.stop();
+      return browser.close();
     },
-    close: () => browser.close(),
   };
 }
 
@@ -188,24 +321,58 @@ async function firefox({ sound } = {}) {
     protocolTimeout: 60000,   // a page that stops answering fails in a minute
     dumpio: Boolean(process.env.QUILLORY_BROWSER_LOG),   // Firefox's own output, to find why it failed
   });
+  const close = async () => {
+    deaths.stop();
+    await browser.close().catch(() => {});   // a browser that went away still leaves its X server and sound
+    await stopAll(children);
+    children.cleanup();
+  };
+  // Content processes come and go with pages; the rest live as long as the browser.
+  const deaths = watchDeaths((p) => ['firefox-esr', 'Xvfb', 'pulseaudio'].includes(label(p)), close);
   return {
     renderer: 'Mesa llvmpipe (Xvfb)',
-    open: async (url) => eventPage(await browser.newPage(), url),
-    async close() {
-      await browser.close().catch(() => {});   // a browser that went away still leaves its X server and sound
-      await stopAll(children);
-      children.cleanup();
-    },
+    // A crashed tab's page is Firefox's own, in the parent process, where no script runs.
+    open: (url) => deaths.guard((async () => guarded(await eventPage(await browser.newPage(), url), deaths,
+      (error) => /not supported for parent process browsing contexts/.test(error.message)
+        && [(p) => label(p) === 'firefox-esr tab', 'the tab crashed']))()),
+    close,
   };
 }
 
 // W3C WebDriver classic over HTTP.
 const Keys = { Enter: '\uE007', Tab: '\uE004', Escape: '\uE00C', Shift: '\uE008', ArrowDown: '\uE015' };
+// WebKit draws the page with Mesa's llvmpipe. Mesa 22.3 lets a context that
+// checks whether a texture is in use walk every other context's queued
+// frames without their owners' lock (llvmpipe_flush_resource), so two threads
+// drawing in one process can free a frame's data under the other: WebKit's
+// compositor thread beside the page's WebGL and Skia's painting threads
+// segfaulted in lp_scene_is_resource_referenced about one run in thirty on a
+// busy machine. Without compositing, all of the web process's drawing is on
+// the page's own thread. (Rasterizing on that thread too, LP_NUM_THREADS=0,
+// mends nothing here: the crash came with it as well, and MiniBrowser then
+// sometimes ended mid-test on a busy machine.)
+const WebKitDrawing = { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
 async function webkit({ sound } = {}) {
   const children = [];
   const env = await desktop(children, sound);
   const port = await freePort();
-  spawned(children, Executables.webkit, [`--port=${port}`], { env });
+  let s;
+  const close = async () => {
+    deaths.stop();
+    if (s) await call('DELETE', s).catch(() => {});
+    await stopAll(children);
+    children.cleanup();
+  };
+  // A web process ends with a page it no longer serves; MiniBrowser says when one crashed.
+  let output = '';
+  const deaths = watchDeaths((p) => ['WebKitWebDriver', 'MiniBrowser', 'WebKitNetworkProcess', 'Xvfb', 'pulseaudio'].includes(label(p)),
+    close, () => output.trim().split('\n').slice(-6).join(' | ').slice(-600));
+  const driver = spawned(children, Executables.webkit, [`--port=${port}`],
+    { env: { ...env, ...WebKitDrawing }, stdio: ['ignore', 'ignore', 'pipe'] });
+  driver.stderr.on('data', (text) => {
+    output = (output + text).slice(-4000);
+    if (String(text).includes('WebProcess CRASHED')) deaths.crashed((p) => label(p) === 'WebKitWebProcess', 'MiniBrowser: "WebProcess CRASHED"');
+  });
   const call = async (method, route, body) => {
     const response = await fetch(`http://127.0.0.1:${port}${route}`, {
       method, headers: { 'Content-Type': 'application/json' }, body: body && JSON.stringify(body),
@@ -218,7 +385,7 @@ async function webkit({ sound } = {}) {
   const session = await call('POST', '/session', {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] } } },
   });
-  const s = `/session/${session.sessionId}`;
+  s = `/session/${session.sessionId}`;
   await call('POST', `${s}/window/rect`, { width: 1024, height: 768 });
   let opened = false;
   return {
@@ -228,9 +395,9 @@ async function webkit({ sound } = {}) {
     async open(url) {
       if (opened) throw new Error('one WebKit page at a time');
       opened = true;
-      await call('POST', `${s}/url`, { url });
+      await deaths.guard(call('POST', `${s}/url`, { url }));
       const evaluate = (fn, arg) => call('POST', `${s}/execute/sync`, { script: `return (${fn})(arguments[0])`, args: [arg ?? null] });
-      return {
+      return guarded({
         evaluate,
         // A key, or keys held with it ('Shift+Tab'); a letter as itself.
         press: (keys) => {
@@ -248,13 +415,9 @@ async function webkit({ sound } = {}) {
         restore: () => call('POST', `${s}/window/rect`, { width: 1024, height: 768 }),
         log: () => evaluate(() => QuilloryLog),
         async close() { await call('POST', `${s}/url`, { url: 'about:blank' }); opened = false; },
-      };
+      }, deaths);
     },
-    async close() {
-      await call('DELETE', s).catch(() => {});
-      await stopAll(children);
-      children.cleanup();
-    },
+    close,
   };
 }
 
