@@ -22,7 +22,14 @@ if launch /dev/null /dev/null "$DEMO"; then
     sleep 2
     minimized=$(date +%s%3N)
     xdotool windowminimize --sync "$window" 2>/dev/null
-    check "$name" "minimized" "$(xprop -id "$window" WM_STATE | grep -c Iconic)" 1
+    # The window manager marks the window iconic after it is unmapped: on a
+    # busy machine that can come a little later.
+    for _ in $(seq 50); do
+        iconic=$(xprop -id "$window" WM_STATE | grep -c Iconic)
+        [ "$iconic" = 1 ] && break
+        sleep 0.1
+    done
+    check "$name" "minimized" "$iconic" 1
     sleep 3
     restored=$(date +%s%3N)
     xdotool windowactivate --sync "$window" 2>/dev/null
