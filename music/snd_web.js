@@ -11,6 +11,12 @@ mergeInto(LibraryManager.library, {
     // The audio context's latency: a demo takes no input, so it plays with
     // the shortest buffer that measured no dropouts.
     latencyHint: 0.1,
+    // Firefox's page thread can deadlock for good on a read of its context's
+    // output latency (which its output timestamp reads too): the read holds
+    // the audio graph's lock while it waits on the sound server, whose
+    // callback may be waiting on the graph. In Firefox the page reads neither
+    // and takes the output latency measured there (26 to 29 ms on PulseAudio).
+    fixedLatency: 0,
     play: 0,         // the song's play number the reports are taken from
     songStart: 0,    // the context frame the song started at
     jumpAskedAt: 0,
@@ -41,6 +47,7 @@ mergeInto(LibraryManager.library, {
 
     // Made by the click on Go!: browsers start sound only from a user's gesture.
     make: function (rate) {
+      WebSound.fixedLatency = navigator.userAgent.includes('Firefox/') ? 0.028 : 0;
       try {
         WebSound.context = new AudioContext({ sampleRate: rate, latencyHint: WebSound.latencyHint });
         WebSound.context.resume().catch(() => {});
@@ -61,10 +68,11 @@ mergeInto(LibraryManager.library, {
     // latest frame that can have reached the output. The stamp's performanceTime
     // should be about now; WebKitGTK's runs ahead of now by the context's time,
     // and a stamp that is ahead or stale is not used. Firefox's stamp pairs the
-    // heard frame with the time it was rendered, so it reads a latency early;
-    // Chromium's leaves out its base latency.
+    // heard frame with the time it was rendered, so it reads a latency early
+    // (and is not read: fixedLatency); Chromium's leaves out its base latency.
     heardTime: function (context) {
-      const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : {}, now = performance.now();
+      const stamp = context.getOutputTimestamp && !WebSound.fixedLatency ? context.getOutputTimestamp() : {};
+      const now = performance.now();
       const latest = context.currentTime - (context.baseLatency || 0) - WebSound.outputLatency(context, now);
       if (stamp.contextTime !== undefined && stamp.performanceTime <= now + 20 && stamp.performanceTime > now - 500)
         return Math.min(latest, stamp.contextTime + (now - stamp.performanceTime) / 1000);
@@ -72,10 +80,10 @@ mergeInto(LibraryManager.library, {
     },
 
     // The context's output latency, read with its time: in Chromium both move
-    // with each callback's buffer. Each read asks the sound system (Firefox's
-    // page thread has hung for good around one, rarely), so a context that
-    // reports none (WebKitGTK's) is asked again only once a second.
+    // with each callback's buffer. Each read asks the sound system, so a
+    // context that reports none (WebKitGTK's) is asked again only once a second.
     outputLatency: function (context, now) {
+      if (WebSound.fixedLatency) return WebSound.fixedLatency;
       const kept = WebSound.latencyKept;
       if (kept && kept.context === context && kept.value === 0 && now - kept.at < 1000) return 0;
       WebSound.latencyKept = { context, at: now, value: context.outputLatency || 0 };
@@ -125,10 +133,9 @@ mergeInto(LibraryManager.library, {
         node.port.onmessage = (e) => WebSound.report(context, rate, e.data);
         node.connect(WebSound.output(context));
         WebSound.node = node;
-        // Firefox's main thread can hang for good on its first read of the
-        // output latency once the song plays: read it here, before the song.
+        // The song starts on the audio thread once the context runs (waited
+        // for at most 2 s), not on the pacer.
         await Promise.race([context.resume(), new Promise((done) => setTimeout(done, 2000))]);
-        void context.outputLatency;
         return 1;
       } catch (error) {
         console.log('sound: ' + error);

@@ -104,6 +104,15 @@ const jumpAllowed = (hint, base, output) => Math.max(hint, base + output) + base
 
 const sceneEnds = (lines) => lines.map((l) => /^scene (\d+) end (\d+) (\d+)$/.exec(l)).filter(Boolean).map((m) => [+m[1], +m[2]]);
 
+// Counts the page's reads of its context's output latency and timestamp.
+function countLatencyReads() {
+  window.LatencyReads = 0;
+  const proto = AudioContext.prototype, latency = Object.getOwnPropertyDescriptor(proto, 'outputLatency');
+  if (latency) Object.defineProperty(proto, 'outputLatency', { ...latency, get() { LatencyReads++; return latency.get.call(this); } });
+  const stamp = proto.getOutputTimestamp;
+  if (stamp) proto.getOutputTimestamp = function () { LatencyReads++; return stamp.call(this); };
+}
+
 // The real path: Enter on the dialog, 20 s of the demo with sound, Escape;
 // with a viewer's delay, which must hold the picture that far behind the sound.
 const Delay = 250;
@@ -111,7 +120,7 @@ async function demo([capture]) {
   const native = execFileSync(capture, ['--size', '160x120', '--log', '--quit-at', '20000'],
     { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' } }).toString();
   const nativeEnds = [...native.matchAll(/^scene (\d+) (\d+) (\d+) (\d+)$/gm)].filter((m) => m[4] === '1').map((m) => [+m[1], +m[3]]);
-  const page = await open(`index.html?delay=${Delay}`);
+  const page = await open(`index.html?delay=${Delay}`, countLatencyReads);
   await goFocused(page);
   await page.press('Enter');
   await waitFor(page, () => QuilloryProbe.sound.context && QuilloryProbe.sound.context.state === 'running', 10000);
@@ -159,11 +168,16 @@ async function demo([capture]) {
   await page.evaluate((o) => Module._Web_SongJump(o), target);
   await waitFor(page, (o) => Module._Web_SongOrder() === o, 2000, target).catch(() => {});
   const [jumps, hint, base, output] = await page.evaluate(() =>
-    [QuilloryProbe.jumps, QuilloryProbe.sound.latencyHint * 1000, (QuilloryProbe.sound.context.baseLatency || 0) * 1000, (QuilloryProbe.sound.context.outputLatency || 0) * 1000]);
+    [QuilloryProbe.jumps, QuilloryProbe.sound.latencyHint * 1000, (QuilloryProbe.sound.context.baseLatency || 0) * 1000, QuilloryProbe.sound.outputLatency(QuilloryProbe.sound.context, performance.now()) * 1000]);
   check(await page.evaluate(() => Module._Web_SongOrder()) === target, `a jump from order ${order} to ${target} is heard`);
   const allowed = jumpAllowed(hint, base, output);
   check(jumps.length === 1 && jumps[0] >= 0 && jumps[0] < allowed,
     `within ${allowed.toFixed(0)} ms of being asked for (${jumps.map((j) => j.toFixed(1))} ms)`);
+  // A read of Firefox's output latency (or timestamp) can deadlock its page thread.
+  if (engineName === 'firefox') {
+    const reads = await page.evaluate(() => LatencyReads);
+    check(reads === 0, `the output latency and timestamp are not read (${reads} reads)`);
+  }
   await page.press('Escape');
   check(await finished(page) === 0, 'Escape ends the demo with 0');
   check(await page.evaluate(() => document.getElementById('status').textContent) === 'Quillory has ended.', 'the page says it has ended');
