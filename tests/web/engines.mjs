@@ -48,7 +48,7 @@ function onPath(program) {
 export async function missing(name) {
   const { programs, driver } = Needs[name];
   const absent = programs.map((p) => (typeof p === 'function' ? p() : p)).filter((p) => !onPath(p));
-  if (absent.length) return `${name} needs ${absent.join(', ')}, not installed here (scripts/setup.sh installs them)`;
+  if (absent.length) return `${name} needs ${absent.join(', ')}, not installed here (scripts/setup.sh --tests installs them)`;
   if (driver) {
     try {
       await import(driver);
