@@ -58,7 +58,14 @@ run_demo() { exec wine "$DEMO"; }
 # view_dialog CASE [check]: the live dialog into $VIEW, checked against $LIVE
 # when asked.
 view_dialog() {
-    wine "$VIEWER" window "Quillory - Setup" | tr -d '\r' >"$VIEW"
+    # A viewer that printed nothing at all (not even "no window") did not
+    # run: on a busy machine Wine has failed to start one. It runs again.
+    for _ in 1 2 3; do
+        wine "$VIEWER" window "Quillory - Setup" 2>>"$VIEW.err" | tr -d '\r' >"$VIEW"
+        [ -s "$VIEW" ] && break
+        sleep 0.5
+    done
+    [ -s "$VIEW" ] || echo "note: the viewer printed nothing: $(tail -3 "$VIEW.err")"
     [ "$2" = check ] && check "$1" "live dialog" "$(grep -v ^centre "$VIEW" | cut -d" " -f1-2,5-)" "$LIVE"
 }
 
@@ -154,5 +161,5 @@ for entry in "${CASES[@]}"; do
     check "$name" "record" "$(tr -d '\r' <"$OUT")" "$expected"
 done
 
-rm -f "$OUT" "$ERR" "$VIEW"
+rm -f "$OUT" "$ERR" "$VIEW" "$VIEW.err"
 finish
