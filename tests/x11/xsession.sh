@@ -21,7 +21,9 @@ stop_x() {
 # start_x [SCREEN]: a new server on a free display number.
 start_x() {
     numfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$numfile" 2>/dev/null &
+    # -noreset: with no window manager the server would reset each time its
+    # last client left, and refuse a program that connects meanwhile.
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$numfile" 2>/dev/null &
     XVFB_PID=$!
     trap stop_x EXIT
     for _ in $(seq 100); do
