@@ -219,28 +219,37 @@ std::pair<long, long> Song_Orders(const SongRender& r, int first, int last)
     return {from, to};
 }
 
-std::vector<FlashRow> Song_FlashRows(const std::vector<char>& file, const SongRender& r)
+std::vector<SyncRow> Song_SyncRows(const std::vector<char>& file)
 {
     openmpt::module song(file);
-    const long w = r.rate / 200, before = r.rate / 10;
-    std::vector<FlashRow> out;
+    std::vector<SyncRow> out;
     for (int o = 0; o < song.get_num_orders(); o++) {
         int p = song.get_order_pattern(o);
         for (int row = 0; row < song.get_pattern_num_rows(p); row++)
             for (int c = 0; c < song.get_num_channels(); c++) {
                 if (song.format_pattern_row_channel_command(p, row, c, openmpt::module::command_effect) != "Z") continue;
                 int parameter = song.get_pattern_row_channel_command(p, row, c, openmpt::module::command_parameter);
-                if (parameter > 1 || !r.rowStart.count({o, row})) continue;
-                long at = r.rowStart.at({o, row});
-                FlashRow f{o, row, parameter, at, 0, 0, !out.empty() && at - out.back().frame < before};
-                if (at >= before && at + 3 * w <= (long)r.left.size()) {
-                    double hit = -240;
-                    for (int k = 0; k < 3; k++) hit = std::max(hit, Song_Rms(r, at + k * w, at + (k + 1) * w));
-                    f.rise = hit - Song_Rms(r, at - w, at);
-                    f.rise100 = hit - Song_Rms(r, at - before, at);
-                }
-                out.push_back(f);
+                if (parameter <= 1) out.push_back({o, row, parameter});
             }
+    }
+    return out;
+}
+
+std::vector<FlashRow> Song_FlashRows(const std::vector<char>& file, const SongRender& r)
+{
+    const long w = r.rate / 200, before = r.rate / 10;
+    std::vector<FlashRow> out;
+    for (const SyncRow& s : Song_SyncRows(file)) {
+        if (!r.rowStart.count({s.order, s.row})) continue;
+        long at = r.rowStart.at({s.order, s.row});
+        FlashRow f{s.order, s.row, s.parameter, at, 0, 0, !out.empty() && at - out.back().frame < before};
+        if (at >= before && at + 3 * w <= (long)r.left.size()) {
+            double hit = -240;
+            for (int k = 0; k < 3; k++) hit = std::max(hit, Song_Rms(r, at + k * w, at + (k + 1) * w));
+            f.rise = hit - Song_Rms(r, at - w, at);
+            f.rise100 = hit - Song_Rms(r, at - before, at);
+        }
+        out.push_back(f);
     }
     return out;
 }

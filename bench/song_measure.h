@@ -38,6 +38,12 @@ double Song_Rms(const SongRender& r, long from, long to);
 // First and end frame of orders [first, last]; (-1, -1) when not played.
 std::pair<long, long> Song_Orders(const SongRender& r, int first, int last);
 
+// A 0x00/0x01 cell on the sync channel, in the order the song plays it.
+struct SyncRow {
+    int order, row, parameter;
+};
+std::vector<SyncRow> Song_SyncRows(const std::vector<char>& file);
+
 // A 0x00/0x01 sync row: where it falls and how it stands out.
 struct FlashRow {
     int order, row, parameter;

@@ -174,35 +174,29 @@ int main(int argc, char** argv)
     // Every 0x00/0x01 sync row against the nearest drum onset, and how far
     // the whole mix rises there.
     std::vector<long> onsets = Onsets(drums.mono);
-    openmpt::module song(file);
     double worst = 0, weakest = 1e9;
     int rows = 0, late = 0, faint = 0;
-    for (int o = 0; o < song.get_num_orders(); o++) {
-        int p = song.get_order_pattern(o);
-        for (int row = 0; row < song.get_pattern_num_rows(p); row++)
-            for (int c = 0; c < song.get_num_channels(); c++) {
-                if (song.format_pattern_row_channel_command(p, row, c, openmpt::module::command_effect) != "Z") continue;
-                int parameter = song.get_pattern_row_channel_command(p, row, c, openmpt::module::command_parameter);
-                if (parameter > 1 || !mix.rowStart.count({o, row})) continue;
-                long at = mix.rowStart[{o, row}];
-                auto next = std::lower_bound(onsets.begin(), onsets.end(), at);
-                double best = 1e9;
-                if (next != onsets.end()) best = std::min(best, (double)(*next - at));
-                if (next != onsets.begin()) best = std::min(best, (double)(at - *(next - 1)));
-                double ms = best * 1000.0 / Rate;
-                worst = std::max(worst, ms);
-                rows++;
-                if (ms > 15) {
-                    late++;
-                    std::printf("  order %d row %d (Z%02X): nearest drum onset %.1f ms away\n", o, row, parameter, ms);
-                }
-                double rise = MixRise(mix.mono, at);
-                weakest = std::min(weakest, rise);
-                if (rise < MinRise) {
-                    faint++;
-                    std::printf("  order %d row %d (Z%02X): the mix rises only %.1f dB\n", o, row, parameter, rise);
-                }
-            }
+    for (const SyncRow& sync : Song_SyncRows(file)) {
+        const int o = sync.order, row = sync.row, parameter = sync.parameter;
+        if (!mix.rowStart.count({o, row})) continue;
+        long at = mix.rowStart[{o, row}];
+        auto next = std::lower_bound(onsets.begin(), onsets.end(), at);
+        double best = 1e9;
+        if (next != onsets.end()) best = std::min(best, (double)(*next - at));
+        if (next != onsets.begin()) best = std::min(best, (double)(at - *(next - 1)));
+        double ms = best * 1000.0 / Rate;
+        worst = std::max(worst, ms);
+        rows++;
+        if (ms > 15) {
+            late++;
+            std::printf("  order %d row %d (Z%02X): nearest drum onset %.1f ms away\n", o, row, parameter, ms);
+        }
+        double rise = MixRise(mix.mono, at);
+        weakest = std::min(weakest, rise);
+        if (rise < MinRise) {
+            faint++;
+            std::printf("  order %d row %d (Z%02X): the mix rises only %.1f dB\n", o, row, parameter, rise);
+        }
     }
     std::printf("sync rows 0x00/0x01: %d, drum onsets found: %zu, farthest %.1f ms\n", rows, onsets.size(), worst);
     check(late == 0 && rows > 0, "a drum onset within 15 ms of every 0x00/0x01 row");
